@@ -1,0 +1,126 @@
+#include "app/CommandLine.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+
+#include "app/ExitCodes.h"
+#include "app/Messages.h"
+#include "app/SetupOptions.h"
+#include "platform/Platform.h"
+
+namespace gw {
+
+wxCmdLineParser* parsedCommandLine = nullptr;
+
+namespace {
+
+// The order is the order of the usage text.
+const wxCmdLineEntryDesc OptionTable[] = {
+    {wxCMD_LINE_SWITCH, "h", "help", "Display this help message", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_SWITCH, "v", "verbose", "Display normal messages to the console", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "vv", "vverbose", "Display detailed messages to the console", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "vvv", "vvverbose", "Display detailed and debug level messages to the console",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "i", "install", "Install the Glintwatch services", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "no-uninstall", "Do not register gwsvc with Windows for un-installing",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "uninstaller-path", "Copy and register the un-installer at the given location",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "install-dlls", "Install the Glintwatch DLLs at the given location",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "install-nooverwrite", "Do not install the files if the 'gw' directory already exists",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "u", "uninstall", "Uninstall the Glintwatch services", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "no-prompts", "Do not prompt user for anything (Must be used with -i or -u)",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "no-display",
+     "Do not display anything on screen except for errors (Must be used with -i or -u)", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "skip-tests", "Do not test the services after installing", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "no-errors-gwa", "Do not display errors regarding the installation of GlntWchA",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "i-accept-the-gw-eula", "I Accept the Glintwatch EULA", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "e", "eula", "Display the Glintwatch EULA", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+};
+
+std::string Narrow(const wxString& text) { return std::string(text.mb_str(wxConvLibc)); }
+
+// The toolkit's usage text, shown as a box as a windowed program shows it.
+void ShowUsage(wxCmdLineParser& parser) {
+  wxAppConsole* app = wxAppConsole::GetInstance();
+  wxString caption = app != nullptr ? app->GetAppDisplayName() : wxString("gwsvc");
+  Os().ui.MessageBox(Narrow(parser.GetUsageString()), Narrow(caption), kBoxOk | kBoxCentre);
+}
+
+[[noreturn]] void EndWithUsage() {
+  ShowUsage(*parsedCommandLine);
+  delete parsedCommandLine;
+  parsedCommandLine = nullptr;
+  Os().system.ExitProcess(kExitUsage);
+}
+
+}  // namespace
+
+bool CommandLineHas(const char* name) { return parsedCommandLine != nullptr && parsedCommandLine->Found(name); }
+
+bool CommandLineValue(const char* name, std::string& value) {
+  wxString found;
+  if (parsedCommandLine == nullptr || !parsedCommandLine->Found(name, &found)) return false;
+  value = Narrow(found);
+  return true;
+}
+
+void ResetCommandLine() {
+  delete parsedCommandLine;
+  parsedCommandLine = nullptr;
+}
+
+void ParseCommandLine(int argc, char** argv) {
+  ResetCommandLine();
+  parsedCommandLine = new wxCmdLineParser(OptionTable, argc, argv);
+  switch (parsedCommandLine->Parse(false)) {
+    case -1:  // help
+      EndWithUsage();
+    case 0:
+      return;
+    default:
+      // The parser has already named the faulty argument in its own words.
+      ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
+      EndWithUsage();
+  }
+}
+
+void ReadOptions(int argc, char** argv) {
+  ParseCommandLine(argc, argv);
+  if (argc <= 1) return;
+
+  SetupOptions& options = Options();
+  const bool installOrUninstall = CommandLineHas("i") || CommandLineHas("u");
+  if (CommandLineHas("no-prompts")) {
+    if (!installOrUninstall) {
+      ShowMessageAlways(
+          "  **ERROR:  You must specify install or un-install when using the no-prompts command-line switch.");
+      Os().system.ExitProcess(kExitUsage);
+    }
+    options.noPrompts = true;
+  }
+  if (CommandLineHas("no-display")) {
+    if (!installOrUninstall) {
+      ShowMessageAlways(
+          "  **ERROR:  You must specify install or un-install when using the no-display command-line switch.");
+      Os().system.ExitProcess(kExitUsage);
+    }
+    options.noDisplay = true;
+    options.noPrompts = true;
+  }
+  if (CommandLineHas("skip-tests")) options.skipTests = true;
+  if (CommandLineHas("no-errors-gwa")) options.noErrorsA = true;
+  std::string dllPath;
+  if (CommandLineValue("install-dlls", dllPath)) {
+    options.dllPath = dllPath;
+    options.installDlls = true;
+  }
+  if (CommandLineHas("install-nooverwrite")) options.installNoOverwrite = true;
+}
+
+}  // namespace gw

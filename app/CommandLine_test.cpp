@@ -1,0 +1,145 @@
+#include "app/CommandLine.h"
+
+#include "app/ExitCodes.h"
+#include "tests/support/ModelTest.h"
+
+namespace gw::testing {
+namespace {
+
+class CommandLineTest : public ModelTest {};
+
+TEST_F(CommandLineTest, NoArgumentsKeepsEveryDefault) {
+  UseCommandLine({});
+  EXPECT_FALSE(options.noPrompts || options.noDisplay || options.noErrorsA || options.installDlls ||
+               options.installNoOverwrite || options.skipTests);
+  EXPECT_TRUE(os.ui.boxes.empty());
+  EXPECT_FALSE(CommandLineHas("i"));
+}
+
+TEST_F(CommandLineTest, HelpShowsUsageAndEndsWithTwo) {
+  for (const char* help : {"-h", "--help"}) {
+    os.ui.boxes.clear();
+    EXPECT_EQ(kExitUsage, ExitCodeOf([&] { UseCommandLine({help}); })) << help;
+    ASSERT_EQ(1u, os.ui.boxes.size()) << help;
+    const std::string& usage = os.ui.boxes[0].text;
+    // The usage lists the whole table in its order, with the descriptions.
+    const char* descriptions[] = {
+        "Display this help message",
+        "Display normal messages to the console",
+        "Display detailed messages to the console",
+        "Display detailed and debug level messages to the console",
+        "Install the Glintwatch services",
+        "Do not register gwsvc with Windows for un-installing",
+        "Copy and register the un-installer at the given location",
+        "Install the Glintwatch DLLs at the given location",
+        "Do not install the files if the 'gw' directory already exists",
+        "Uninstall the Glintwatch services",
+        "Do not prompt user for anything (Must be used with -i or -u)",
+        "Do not display anything on screen except for errors (Must be used with -i or -u)",
+        "Do not test the services after installing",
+        "Do not display errors regarding the installation of GlntWchA",
+        "I Accept the Glintwatch EULA",
+        "Display the Glintwatch EULA",
+    };
+    std::size_t last = 0;
+    for (const char* description : descriptions) {
+      std::size_t at = usage.find(description);
+      ASSERT_NE(std::string::npos, at) << description;
+      EXPECT_GT(at, last) << description;
+      last = at;
+    }
+    EXPECT_EQ(nullptr, parsedCommandLine);
+  }
+  // The log is only restarted after the command line has been read.
+  EXPECT_EQ("", LogFile());
+}
+
+TEST_F(CommandLineTest, UnknownOptionShowsErrorBoxThenUsage) {
+  EXPECT_EQ(kExitUsage, ExitCodeOf([&] { UseCommandLine({"--frobnicate"}); }));
+  ASSERT_EQ(2u, os.ui.boxes.size());
+  EXPECT_EQ("  **ERROR: Error in command-line option specified.\n", os.ui.boxes[0].text);
+  EXPECT_EQ("Message", os.ui.boxes[0].caption);
+  EXPECT_EQ(kBoxOk | kBoxCentre, os.ui.boxes[0].style);
+  EXPECT_NE(std::string::npos, os.ui.boxes[1].text.find("--no-display"));
+}
+
+TEST_F(CommandLineTest, DisplayOptionsNeedInstallOrUninstall) {
+  const std::string promptsBox =
+      "  **ERROR:  You must specify install or un-install when using the no-prompts command-line switch.";
+  const std::string displayBox =
+      "  **ERROR:  You must specify install or un-install when using the no-display command-line switch.";
+  struct Case {
+    std::vector<const char*> args;
+    std::string box;
+  } cases[] = {
+      {{"--no-prompts"}, promptsBox},
+      {{"--no-display"}, displayBox},
+      // Checked in order: no-prompts is reported first.
+      {{"--no-display", "--no-prompts"}, promptsBox},
+  };
+  for (const auto& c : cases) {
+    os.ui.boxes.clear();
+    int code = ExitCodeOf([&] {
+      std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
+      for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+      argv.push_back(nullptr);
+      ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+    });
+    EXPECT_EQ(kExitUsage, code);
+    ASSERT_EQ(1u, os.ui.boxes.size());
+    EXPECT_EQ(c.box, os.ui.boxes[0].text);
+  }
+}
+
+TEST_F(CommandLineTest, InstallWithNoDisplaySetsBothFlags) {
+  UseCommandLine({"-i", "--no-display"});
+  EXPECT_TRUE(options.noDisplay);
+  EXPECT_TRUE(options.noPrompts);
+  EXPECT_TRUE(CommandLineHas("i"));
+  EXPECT_FALSE(CommandLineHas("u"));
+}
+
+TEST_F(CommandLineTest, UninstallWithNoPromptsAndLongNames) {
+  UseCommandLine({"--uninstall", "--no-prompts"});
+  EXPECT_TRUE(options.noPrompts);
+  EXPECT_FALSE(options.noDisplay);
+  EXPECT_TRUE(CommandLineHas("u"));
+}
+
+TEST_F(CommandLineTest, ValuesAndSwitchesAreStored) {
+  UseCommandLine({"-i", "--install-dlls", "C:\\Games\\Quill Barrow\\", "--install-nooverwrite", "--skip-tests",
+                  "--no-errors-gwa", "--uninstaller-path", "D:\\Tools", "--no-uninstall", "--i-accept-the-gw-eula"});
+  EXPECT_TRUE(options.installDlls);
+  EXPECT_EQ("C:\\Games\\Quill Barrow\\", options.dllPath);  // unchanged, trailing separator kept
+  EXPECT_TRUE(options.installNoOverwrite);
+  EXPECT_TRUE(options.skipTests);
+  EXPECT_TRUE(options.noErrorsA);
+  EXPECT_EQ("", options.uninstallerPath);  // filled by the install run, not here
+  std::string value;
+  EXPECT_TRUE(CommandLineValue("uninstaller-path", value));
+  EXPECT_EQ("D:\\Tools", value);
+  EXPECT_TRUE(CommandLineHas("no-uninstall"));
+  EXPECT_TRUE(CommandLineHas("i-accept-the-gw-eula"));
+}
+
+TEST_F(CommandLineTest, VerbosityAndEulaSwitchesAreAcceptedWithoutEffect) {
+  UseCommandLine({"-v", "-vv", "-vvv", "-e", "--verbose", "--vverbose", "--vvverbose", "--eula"});
+  EXPECT_TRUE(os.ui.boxes.empty());
+  EXPECT_FALSE(options.noPrompts || options.noDisplay || options.skipTests);
+}
+
+TEST_F(CommandLineTest, BothInstallAndUninstallIsNoErrorHere) {
+  UseCommandLine({"-i", "-u", "--no-prompts"});
+  EXPECT_TRUE(CommandLineHas("i"));
+  EXPECT_TRUE(CommandLineHas("u"));
+  EXPECT_TRUE(options.noPrompts);
+}
+
+TEST_F(CommandLineTest, WithoutParserEverySwitchIsAbsent) {
+  std::string value;
+  EXPECT_FALSE(CommandLineHas("i"));
+  EXPECT_FALSE(CommandLineValue("uninstaller-path", value));
+}
+
+}  // namespace
+}  // namespace gw::testing

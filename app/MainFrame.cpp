@@ -1,0 +1,24 @@
+#include "app/MainFrame.h"
+
+#include "app/SetupLog.h"
+#include "app/Version.h"
+#include "ui/MainWizard.h"
+
+namespace gw {
+
+MainFrame* mainFrame = nullptr;
+
+MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(50, 50), wxSize(330, 400)) {
+  SetOptionsHolder(&options_);
+  wizard_ = new MainWizard(this);
+  wizard_->Hide();
+  wizard_->SetTitle(Format("Glintwatch Service Setup v%d.%d %s - Step 1 of 3", kVersionMajor, kVersionMinor,
+                           kEditionLabel));
+}
+
+MainFrame::~MainFrame() {
+  if (wizard_ != nullptr) wizard_->Destroy();
+  SetOptionsHolder(nullptr);
+}
+
+}  // namespace gw

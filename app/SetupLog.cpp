@@ -1,0 +1,91 @@
+#include "app/SetupLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "app/Messages.h"
+#include "app/SetupOptions.h"
+#include "platform/Platform.h"
+
+namespace gw {
+
+namespace {
+
+// The log is a text-mode file on Windows: every "\n" is stored as CR LF.
+std::string ToTextMode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// System directory + "\LogFiles\Glintwatch", creating the two folders on demand.
+std::string EnsureLogFolder() {
+  FileSystemApi& files = Os().files;
+  std::string folder = Os().system.SystemDirectory();
+  if (folder.empty()) return {};
+  folder += "\\LogFiles";
+  if (!files.DirExists(folder) && !files.MakeDir(folder)) return {};
+  folder += "\\Glintwatch";
+  if (!files.DirExists(folder) && !files.MakeDir(folder)) return {};
+  return folder;
+}
+
+}  // namespace
+
+std::string SetupLogPath() {
+  std::string directory = Os().system.SystemDirectory();
+  if (directory.empty()) return {};
+  return directory + "\\LogFiles\\Glintwatch\\gwsvc.log";
+}
+
+void AppendLog(TextView* view, const std::string& text) {
+  if (view != nullptr) view->AppendText(text);
+  std::string folder = EnsureLogFolder();
+  if (folder.empty()) return;
+  // Opened, written, flushed and closed each time: a later fatal step still
+  // leaves a complete log behind.
+  Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(text));
+}
+
+void ReportSystemError(const char* what, std::uint32_t code) {
+  if (Options().noDisplay) return;
+  SystemApi& system = Os().system;
+  const std::uint32_t error = code != 0 ? code : system.LastError();
+  std::string systemText;
+  if (!system.SystemErrorText(error, systemText)) systemText = Format("Unknown error %lu.\n", static_cast<unsigned long>(error));
+  char message[1024];
+  std::snprintf(message, sizeof message, "  **ERROR:  %s: %s", what, systemText.c_str());
+  ShowMessage(message);
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    text.assign(buffer.data(), static_cast<std::size_t>(length));
+  }
+  va_end(args);
+  return text;
+}
+
+std::string StepLabel(const std::string& name) { return Format("%-35s", name.c_str()); }
+
+void WriteResult(TextView* view, TextStyle style, const std::string& word) {
+  if (view != nullptr) view->SetDefaultStyle(style);
+  AppendLog(view, word);
+  if (view != nullptr) view->SetDefaultStyle(TextStyle::Normal);
+}
+
+}  // namespace gw

@@ -1,0 +1,31 @@
+#pragma once
+// Progress goes to a text view and, at once, to the setup log file.
+#include <cstdint>
+#include <string>
+
+#include "app/TextView.h"
+
+namespace gw {
+
+// System directory + "\LogFiles\Glintwatch\gwsvc.log" (empty when the
+// system directory cannot be read).
+std::string SetupLogPath();
+
+// Appends the text to the view (if any) and to the setup log, opening and
+// closing the file each time so the log is complete at every moment.
+void AppendLog(TextView* view, const std::string& text);
+
+// Shows "  **ERROR:  <what>: <system text>" unless no-display is set.
+// A code of 0 means the thread's last error at the time of the call.
+void ReportSystemError(const char* what, std::uint32_t code);
+
+// printf-style formatting into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A step name padded to 35 columns ("%-35s"), never cut.
+std::string StepLabel(const std::string& name);
+
+// Writes a result word in a style, then returns the view to the normal style.
+void WriteResult(TextView* view, TextStyle style, const std::string& word);
+
+}  // namespace gw

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+namespace gw {
+
+// Windows error codes the program names.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorNotAllAssigned = 1300;
+constexpr std::uint32_t kErrorServiceAlreadyRunning = 1056;
+constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
+constexpr std::uint32_t kErrorServiceNotActive = 1062;
+constexpr std::uint32_t kErrorServiceExists = 1073;
+constexpr std::uint32_t kErrorServiceMarkedForDelete = 1072;
+
+}  // namespace gw

@@ -1,0 +1,51 @@
+#pragma once
+// Files and folders. Paths are narrow (ANSI) Windows paths.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gw {
+
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual bool Write(const void* data, std::size_t size) = 0;
+  // Flushes and closes; false when anything written did not reach the file.
+  virtual bool Close() = 0;
+};
+
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Bytes read, 0 at the end or on an error.
+  virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+};
+
+class FileSystemApi {
+ public:
+  virtual ~FileSystemApi() = default;
+
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirExists(const std::string& path) = 0;
+  // Creates one level of folder.
+  virtual bool MakeDir(const std::string& path) = 0;
+  virtual bool RemoveDir(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Creates or truncates a file for binary writing; null when it cannot.
+  virtual std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) = 0;
+  virtual std::unique_ptr<FileReader> OpenForRead(const std::string& path) = 0;
+  // Opens for appending (created when missing), writes the bytes as they are,
+  // flushes and closes.
+  virtual bool AppendToFile(const std::string& path, const std::string& bytes) = 0;
+  // Puts `from` in the place of `to`, replacing it as a whole.
+  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
+  // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).
+  virtual bool DeleteAtReboot(const std::string& path) = 0;
+};
+
+// Reads a whole file; false when it cannot be opened.
+bool ReadWholeFile(FileSystemApi& fs, const std::string& path, std::string& contents);
+
+}  // namespace gw

@@ -1,0 +1,34 @@
+#pragma once
+// The program reaches Windows only through these facilities. The real ones
+// live in platform/win32; tests install the in-memory model instead.
+#include "platform/FileSystemApi.h"
+#include "platform/FirewallApi.h"
+#include "platform/RegistryApi.h"
+#include "platform/ServiceApi.h"
+#include "platform/SocketApi.h"
+#include "platform/SystemApi.h"
+#include "platform/TrustApi.h"
+#include "platform/UiApi.h"
+
+namespace gw {
+
+struct Platform {
+  SystemApi& system;
+  FileSystemApi& files;
+  ServiceApi& services;
+  RegistryApi& registry;
+  SocketApi& sockets;
+  FirewallApi& firewall;
+  TrustApi& trust;
+  UiApi& ui;
+};
+
+// The facilities in use. Set once at start-up (or by a test) before anything
+// else runs.
+Platform& Os();
+void InstallPlatform(Platform* platform);
+
+// The real Windows facilities (platform/win32) in the product.
+Platform& Win32Platform();
+
+}  // namespace gw

@@ -1,0 +1,69 @@
+#pragma once
+// Process-level facilities: errors, the one clock, paths, tokens, processes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ErrorCodes.h"
+#include "platform/Handle.h"
+
+namespace gw {
+
+struct PrivilegeId {
+  std::uint32_t low = 0;
+  std::int32_t high = 0;
+};
+
+class SystemApi : public HandleCloser {
+ public:
+  virtual ~SystemApi() = default;
+
+  // --- errors ---
+  virtual std::uint32_t LastError() = 0;
+  virtual void SetLastError(std::uint32_t code) = 0;
+  // The system's text for an error code (FormatMessage); false when it has none.
+  virtual bool SystemErrorText(std::uint32_t code, std::string& text) = 0;
+
+  // --- the one clock: every wait of the program goes through here ---
+  virtual std::uint32_t TickCount() = 0;
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+  // --- machine and process facts ---
+  // GetSystemDirectoryA; empty when it cannot be read.
+  virtual std::string SystemDirectory() = 0;
+  // The current user's application-data folder (CSIDL_APPDATA).
+  virtual std::string AppDataDirectory() = 0;
+  // Full path of the running program.
+  virtual std::string ExecutablePath() = 0;
+  virtual std::string OsDescription() = 0;
+  // Local date and time in the default "%c" form.
+  virtual std::string LocalDateTimeText() = 0;
+  // IsWow64Process looked up by name: false when the function does not exist;
+  // otherwise calls it and leaves isWow64 as the call left it.
+  virtual bool QueryWow64(bool& isWow64) = 0;
+
+  // --- tokens ---
+  // AllocateAndInitializeSid(S-1-5-32-544) + CheckTokenMembership(NULL) + FreeSid.
+  // False when the SID cannot be built or the check fails.
+  virtual bool CheckAdministratorsMembership(bool& isMember) = 0;
+  // OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY).
+  virtual TokenHandle OpenProcessToken() = 0;
+  virtual bool LookupPrivilegeValue(const std::string& name, PrivilegeId& id) = 0;
+  // AdjustTokenPrivileges with one entry enabled; LastError() tells NOT_ALL_ASSIGNED.
+  virtual bool AdjustTokenPrivilege(const TokenHandle& token, const PrivilegeId& id) = 0;
+
+  // --- processes ---
+  // EnumProcesses into room for 1024 identifiers.
+  virtual bool EnumProcesses(std::vector<std::uint32_t>& ids) = 0;
+  // OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id).
+  virtual ProcessHandle OpenProcess(std::uint32_t id) = 0;
+  // EnumProcessModules (first module) + GetModuleBaseNameA.
+  virtual bool FirstModuleBaseName(const ProcessHandle& process, std::string& name) = 0;
+  // Ends a process at once (wxKill with wxSIGKILL, no children).
+  virtual void KillProcess(std::uint32_t id) = 0;
+
+  // Ends the process with an exit code; never returns.
+  [[noreturn]] virtual void ExitProcess(int code) = 0;
+};
+
+}  // namespace gw

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/UiApi.h"
+
+namespace gw {
+
+// The toolkit's own message boxes and event pump.
+class WxUi : public UiApi {
+ public:
+  void Pump() override;
+  int MessageBox(const std::string& text, const std::string& caption, long style, void* parent) override;
+};
+
+}  // namespace gw

@@ -1,0 +1,121 @@
+#include "platform/model/ModelFirewall.h"
+
+namespace gw::model {
+
+namespace {
+constexpr std::size_t kNotAnApplication = static_cast<std::size_t>(-1);
+}
+
+HResult ModelFirewall::Failure(const std::string& call) {
+  core_.calls.push_back(call);
+  auto found = failures.find(call);
+  if (found == failures.end()) return kSOk;
+  HResult result = found->second;
+  failures.erase(found);
+  return result;
+}
+
+ComHandle ModelFirewall::NewObject(std::size_t slot) {
+  RawHandle raw = next_++;
+  objects_[raw] = slot;
+  ++liveObjects;
+  return ComHandle(raw, this);
+}
+
+HResult ModelFirewall::CreateManager(ComHandle& manager) {
+  if (HResult hr = Failure("CoCreateInstance:NetFwMgr")) return hr;
+  manager = NewObject(kNotAnApplication);
+  return kSOk;
+}
+
+HResult ModelFirewall::GetLocalPolicy(const ComHandle&, ComHandle& policy) {
+  if (HResult hr = Failure("get_LocalPolicy")) return hr;
+  policy = NewObject(kNotAnApplication);
+  return kSOk;
+}
+
+HResult ModelFirewall::GetCurrentProfile(const ComHandle&, ComHandle& profile) {
+  if (HResult hr = Failure("get_CurrentProfile")) return hr;
+  profile = NewObject(kNotAnApplication);
+  return kSOk;
+}
+
+HResult ModelFirewall::GetFirewallEnabled(const ComHandle&, bool& enabled) {
+  if (HResult hr = Failure("get_FirewallEnabled")) return hr;
+  enabled = firewallEnabled;
+  return kSOk;
+}
+
+HResult ModelFirewall::GetAuthorizedApplications(const ComHandle&, ComHandle& applications) {
+  if (HResult hr = Failure("get_AuthorizedApplications")) return hr;
+  applications = NewObject(kNotAnApplication);
+  return kSOk;
+}
+
+HResult ModelFirewall::Item(const ComHandle&, const BstrHandle& imagePath, ComHandle& application) {
+  if (HResult hr = Failure("Item")) return hr;
+  const std::wstring& path = strings_[imagePath.get()];
+  for (std::size_t i = 0; i < applications.size(); ++i) {
+    if (applications[i].imagePath == path) {
+      application = NewObject(i);
+      return kSOk;
+    }
+  }
+  return static_cast<HResult>(0x80070002);  // not found
+}
+
+HResult ModelFirewall::GetEnabled(const ComHandle& application, bool& enabled) {
+  if (HResult hr = Failure("get_Enabled")) return hr;
+  enabled = applications.at(objects_.at(application.get())).enabled;
+  return kSOk;
+}
+
+HResult ModelFirewall::CreateAuthorizedApplication(ComHandle& application) {
+  if (HResult hr = Failure("CoCreateInstance:NetFwAuthorizedApplication")) return hr;
+  application = NewObject(kNotAnApplication);
+  pending_[application.get()] = {};
+  return kSOk;
+}
+
+HResult ModelFirewall::PutProcessImageFileName(const ComHandle& application, const BstrHandle& path) {
+  if (HResult hr = Failure("put_ProcessImageFileName")) return hr;
+  pending_[application.get()].imagePath = strings_[path.get()];
+  return kSOk;
+}
+
+HResult ModelFirewall::PutName(const ComHandle& application, const BstrHandle& name) {
+  if (HResult hr = Failure("put_Name")) return hr;
+  pending_[application.get()].name = strings_[name.get()];
+  return kSOk;
+}
+
+HResult ModelFirewall::Add(const ComHandle&, const ComHandle& application) {
+  if (HResult hr = Failure("Add")) return hr;
+  applications.push_back(pending_[application.get()]);
+  return kSOk;
+}
+
+BstrHandle ModelFirewall::AllocString(const std::wstring& text) {
+  core_.calls.push_back("SysAllocString");
+  if (allocFails) return {};
+  RawHandle raw = next_++;
+  strings_[raw] = text;
+  ++liveStrings;
+  return BstrHandle(raw, this);
+}
+
+std::uint32_t ModelFirewall::StringLength(const BstrHandle& text) {
+  auto found = strings_.find(text.get());
+  return found == strings_.end() ? 0 : static_cast<std::uint32_t>(found->second.size());
+}
+
+void ModelFirewall::CloseRaw(HandleKind kind, RawHandle raw) {
+  if (kind == HandleKind::Bstr) {
+    if (strings_.erase(raw)) --liveStrings;
+    return;
+  }
+  if (objects_.erase(raw)) --liveObjects;
+  pending_.erase(raw);
+}
+
+}  // namespace gw::model

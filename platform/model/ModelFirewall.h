@@ -1,0 +1,60 @@
+#pragma once
+// The firewall of the model: a profile with authorised applications and a
+// scripted HRESULT for any call.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/FirewallApi.h"
+#include "platform/model/ModelCore.h"
+
+namespace gw::model {
+
+struct ModelFirewallApp {
+  std::wstring imagePath;
+  std::wstring name;
+  bool enabled = true;
+};
+
+class ModelFirewall : public FirewallApi {
+ public:
+  explicit ModelFirewall(ModelCore& core) : core_(core) {}
+
+  bool firewallEnabled = true;
+  std::vector<ModelFirewallApp> applications;
+  // A failing HRESULT for a call, by its COM name ("CoCreateInstance:NetFwMgr",
+  // "get_LocalPolicy", "get_CurrentProfile", "get_FirewallEnabled",
+  // "get_AuthorizedApplications", "Item", "get_Enabled",
+  // "CoCreateInstance:NetFwAuthorizedApplication", "put_ProcessImageFileName",
+  // "put_Name", "Add"), used once each time it is set.
+  std::map<std::string, HResult> failures;
+  bool allocFails = false;  // SysAllocString gives null
+  int liveObjects = 0;
+  int liveStrings = 0;
+
+  HResult CreateManager(ComHandle& manager) override;
+  HResult GetLocalPolicy(const ComHandle& manager, ComHandle& policy) override;
+  HResult GetCurrentProfile(const ComHandle& policy, ComHandle& profile) override;
+  HResult GetFirewallEnabled(const ComHandle& profile, bool& enabled) override;
+  HResult GetAuthorizedApplications(const ComHandle& profile, ComHandle& applications) override;
+  HResult Item(const ComHandle& applications, const BstrHandle& imagePath, ComHandle& application) override;
+  HResult GetEnabled(const ComHandle& application, bool& enabled) override;
+  HResult CreateAuthorizedApplication(ComHandle& application) override;
+  HResult PutProcessImageFileName(const ComHandle& application, const BstrHandle& path) override;
+  HResult PutName(const ComHandle& application, const BstrHandle& name) override;
+  HResult Add(const ComHandle& applications, const ComHandle& application) override;
+  BstrHandle AllocString(const std::wstring& text) override;
+  std::uint32_t StringLength(const BstrHandle& text) override;
+  void CloseRaw(HandleKind kind, RawHandle raw) override;
+
+ private:
+  HResult Failure(const std::string& call);
+  ComHandle NewObject(std::size_t slot);
+  ModelCore& core_;
+  std::map<RawHandle, std::wstring> strings_;
+  std::map<RawHandle, std::size_t> objects_;  // raw -> application index or marker
+  std::map<RawHandle, ModelFirewallApp> pending_;  // new entries not yet added
+  RawHandle next_ = 0x500;
+};
+
+}  // namespace gw::model

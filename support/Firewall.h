@@ -1,0 +1,18 @@
+#pragma once
+// A thin layer over the Windows Firewall. Failures show their message (unless
+// no-display) and return the failing HRESULT; answers start false.
+#include <string>
+
+#include "platform/FirewallApi.h"
+
+namespace gw {
+
+HResult WindowsFirewallGetProfile(ComHandle& profile);
+HResult WindowsFirewallIsOn(const ComHandle& profile, bool& on);
+HResult WindowsFirewallAppIsEnabled(const ComHandle& profile, const std::wstring& imagePath, bool& enabled);
+HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imagePath, const std::wstring& name);
+
+// MultiByteToWideChar(CP_ACP) of a narrow path or name.
+std::wstring AnsiToWide(const std::string& text);
+
+}  // namespace gw

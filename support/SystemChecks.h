@@ -1,0 +1,16 @@
+#pragma once
+// Questions about the setup process and the machine it runs on.
+#include <cstdint>
+
+namespace gw {
+
+int IsUserAdmin();
+// Enables the five privileges a driver and service install needs. errorText
+// must hold errorTextSize + 1 characters, zero-filled.
+int EnableSetupPrivileges(char* errorText, std::int32_t errorTextSize);
+int IsWow64();
+// `name` matches every module name that begins with it, ignoring case.
+int IsProcessRunning(const char* name);
+void KillProcessByName(const char* name);
+
+}  // namespace gw

@@ -1,0 +1,47 @@
+#pragma once
+// Base fixture for tests against the in-memory model: a fresh model
+// installed as the platform, default settings, no parsed command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/SetupOptions.h"
+#include "platform/model/ModelPlatform.h"
+
+namespace gw::testing {
+
+class ModelTest : public ::testing::Test {
+ protected:
+  ModelTest() {
+    SetOptionsHolder(&options);
+    ResetCommandLine();
+    installMode = true;
+  }
+  ~ModelTest() override {
+    ResetCommandLine();
+    SetOptionsHolder(nullptr);
+  }
+
+  // The setup log as stored (CR LF line ends).
+  std::string LogFile() { return os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log"); }
+
+  // Parses a command line as the program would ("gwsvc.exe" is added).
+  void UseCommandLine(std::initializer_list<const char*> args);
+
+  model::ModelPlatform os;
+  SetupOptions options;
+};
+
+// Runs `body` and returns the exit code it ended the process with, or -1.
+template <typename Body>
+int ExitCodeOf(Body body) {
+  try {
+    body();
+  } catch (const model::ProcessExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+}  // namespace gw::testing
