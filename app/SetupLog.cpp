@@ -45,11 +45,15 @@ std::string SetupLogPath() {
 
 void AppendLog(TextView* view, const std::string& text) {
   if (view != nullptr) view->AppendText(text);
+  // Callers often report the last error right after writing their result
+  // word; the file work here must not change it.
+  SystemApi& system = Os().system;
+  const std::uint32_t lastError = system.LastError();
   std::string folder = EnsureLogFolder();
-  if (folder.empty()) return;
   // Opened, written, flushed and closed each time: a later fatal step still
   // leaves a complete log behind.
-  Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(text));
+  if (!folder.empty()) Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(text));
+  system.SetLastError(lastError);
 }
 
 void ReportSystemError(const char* what, std::uint32_t code) {
