@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs every test: native logic and UI tests (in-memory model of Windows,
+# sanitizers on), then the Windows-side tests under Wine. Works on a fresh
+# Debian 12 machine as root.
+#   GW_BUILD=<dir>   build root (default: ./build)
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+export GW_BUILD=${GW_BUILD:-$here/build}
+
+bash "$here/scripts/install-deps.sh" || exit 1
+bash "$here/scripts/build-all.sh" || { echo "build failed"; exit 1; }
+
+passed=0
+failed=0
+failed_names=()
+suite() {
+  local name=$1
+  shift
+  echo
+  echo "======== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failed_names+=("$name")
+  fi
+}
+
+suite "native logic tests" ctest --test-dir "$GW_BUILD/native" -R '^logic$' --output-on-failure
+suite "native user-interface tests" ctest --test-dir "$GW_BUILD/native" -R '^ui$' --output-on-failure
+for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
+  [ -f "$script" ] || continue
+  suite "wine: $(basename "$script" .sh)" timeout 1200 bash "$script" "$GW_BUILD/win32"
+done
+
+echo
+[ "$failed" -eq 0 ] || printf 'failed suite: %s\n' "${failed_names[@]}"
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
