@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Makes the throw-away test PKI used to sign the stand-in suite:
+#   root.pem/.der/.key        test root CA
+#   quorvale.pem/.key         code signing, O and CN "Quorvale, Inc."
+#   lowercase.pem/.key        code signing, "quorvale, inc." (wrong case)
+#   otherpub.pem/.key         code signing, "Brackwater Ltd." (another publisher)
+#   tsa.pem/.key              legacy time-stamping authority
+#   tsa-expired.pem/.key      time-stamping authority valid 2010-2011 only
+# The code-signing certificates carry a SHA-1 signature on purpose: Wine only
+# evaluates the certificate chain for those, so our tests see real chain checks.
+# Private keys are written only into the given directory (a build tree), never
+# into the source tree.
+#
+#   gen-pki.sh <dir>
+set -euo pipefail
+
+dir=${1:?usage: gen-pki.sh <dir>}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+case $dir in
+  "$(cd "$(dirname "$0")/../.." && pwd)"/payloads*)
+    echo "gen-pki.sh: refusing to write keys into the source tree ($dir)" >&2
+    exit 1 ;;
+esac
+
+rm -rf "$dir/ca" "$dir"/*.pem "$dir"/*.der "$dir"/*.key "$dir"/*.csr
+mkdir -p "$dir/ca/newcerts"
+: >"$dir/ca/index.txt"
+echo 1000 >"$dir/ca/serial"
+
+cat >"$dir/ca/ca.cnf" <<EOF
+[ ca ]
+default_ca = test_ca
+
+[ test_ca ]
+dir              = $dir
+database         = \$dir/ca/index.txt
+new_certs_dir    = \$dir/ca/newcerts
+serial           = \$dir/ca/serial
+certificate      = \$dir/root.pem
+private_key      = \$dir/root.key
+default_md       = sha256
+policy           = policy_any
+unique_subject   = no
+email_in_dn      = no
+preserve         = yes
+copy_extensions  = none
+
+[ policy_any ]
+organizationName = optional
+commonName       = supplied
+
+[ req ]
+distinguished_name = req_dn
+prompt             = no
+[ req_dn ]
+CN = unused
+
+[ ext_root ]
+basicConstraints       = critical, CA:true
+keyUsage               = critical, keyCertSign, cRLSign
+subjectKeyIdentifier   = hash
+
+[ ext_codesign ]
+basicConstraints       = critical, CA:false
+keyUsage               = critical, digitalSignature
+extendedKeyUsage       = codeSigning
+subjectKeyIdentifier   = hash
+authorityKeyIdentifier = keyid
+
+[ ext_tsa ]
+basicConstraints       = critical, CA:false
+keyUsage               = critical, digitalSignature, nonRepudiation
+extendedKeyUsage       = critical, timeStamping
+subjectKeyIdentifier   = hash
+authorityKeyIdentifier = keyid
+EOF
+
+cnf=$dir/ca/ca.cnf
+stamp() { date -u -d "$1" +%Y%m%d%H%M%SZ; }
+
+# new_key_csr <name> <subject>
+new_key_csr() {
+  openssl req -config "$cnf" -new -newkey rsa:2048 -nodes -keyout "$dir/$1.key" \
+    -subj "$2" -out "$dir/$1.csr" 2>/dev/null
+}
+
+# issue <name> <extensions> <md> <start> <end> [extra ca args]
+issue() {
+  local name=$1 ext=$2 md=$3 start=$4 end=$5
+  shift 5
+  openssl ca -batch -config "$cnf" -notext -in "$dir/$name.csr" -out "$dir/$name.pem" \
+    -extensions "$ext" -md "$md" -startdate "$start" -enddate "$end" "$@" 2>/dev/null
+  rm -f "$dir/$name.csr"
+}
+
+now_start=$(stamp '-2 days')
+new_key_csr root "/O=Glintwatch Test PKI/CN=Glintwatch Test Root CA"
+issue root ext_root sha256 "$now_start" "$(stamp '+20 years')" -selfsign -keyfile "$dir/root.key"
+openssl x509 -in "$dir/root.pem" -outform DER -out "$dir/root.der"
+
+leaf_end=$(stamp '+10 years')
+new_key_csr quorvale "/O=Quorvale, Inc./CN=Quorvale, Inc."
+issue quorvale ext_codesign sha1 "$now_start" "$leaf_end"
+new_key_csr lowercase "/O=quorvale, inc./CN=quorvale, inc."
+issue lowercase ext_codesign sha1 "$now_start" "$leaf_end"
+new_key_csr otherpub "/O=Brackwater Ltd./CN=Brackwater Ltd."
+issue otherpub ext_codesign sha1 "$now_start" "$leaf_end"
+
+new_key_csr tsa "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping"
+issue tsa ext_tsa sha256 "$now_start" "$leaf_end"
+new_key_csr tsa-expired "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping 2010"
+issue tsa-expired ext_tsa sha256 20100101000000Z 20111231235959Z
+
+chmod 600 "$dir"/*.key
+echo "test PKI written to $dir"

@@ -1,0 +1,64 @@
+/* GlntWchB stand-in: answers version requests and loads the GlntWchK driver on request. */
+#include "svcbase.h"
+
+#include <stdio.h>
+
+#define KEY_B "SOFTWARE\\Quorvale\\GlntWchB"
+
+static BOOL on_started(unsigned short port)
+{
+    DWORD previous = 0, instance;
+    svc_reg_get_dword(KEY_B, "Instance", &previous);
+    /* Every start must be told apart from the one before, even after a wrap. */
+    instance = previous + 1;
+    if (instance == 0)
+        instance = 1;
+    svc_log("instance %lu", (unsigned long)instance);
+    return svc_reg_set_dword(KEY_B, "Instance", instance) &&
+           svc_reg_set_dword(KEY_B, "Port", port);
+}
+
+static void load_driver(const char *path)
+{
+    SC_HANDLE scm, h;
+    svc_log("load request for GlntWchK from %s", path);
+    scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    if (!scm) {
+        svc_log("cannot open the service control manager (error %lu)", GetLastError());
+        return;
+    }
+    h = svc_prepare(scm, "GlntWchK", SERVICE_KERNEL_DRIVER, path);
+    if (h) {
+        if (!StartServiceA(h, 0, NULL) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING)
+            svc_log("cannot start GlntWchK (error %lu)", GetLastError());
+        else
+            svc_log("GlntWchK started");
+        CloseServiceHandle(h);
+    }
+    CloseServiceHandle(scm);
+}
+
+static void on_datagram(SOCKET s, const char *data, int len, const struct sockaddr_in *from)
+{
+    if (len == 1 && data[0] == 'v') {
+        char text[64];
+        int n = snprintf(text, sizeof text, "GlntWchB %u (stand-in)", GW_STANDIN_VERSION);
+        svc_log("version request from %s:%u", inet_ntoa(from->sin_addr), ntohs(from->sin_port));
+        svc_reply(s, from, text, n);
+    } else if (data[0] == 'L') {
+        char path[MAX_PATH];
+        if (svc_arg_text(data, len, path, sizeof path))
+            load_driver(path);
+        else
+            svc_log("load request without a usable path");
+    } else {
+        svc_log("ignored %d unknown bytes from %s:%u", len, inet_ntoa(from->sin_addr),
+                ntohs(from->sin_port));
+    }
+}
+
+int main(void)
+{
+    static const gw_service svc = {"GlntWchB", on_started, on_datagram};
+    return svc_run(&svc);
+}
