@@ -1,14 +1,86 @@
-// STUB: replaced by the service-control operations.
 #include "engine/ServiceControl.h"
 
+#include "engine/Suite.h"
+#include "platform/Platform.h"
+#include "support/SystemChecks.h"
+
 namespace gw {
-ServiceHandle OpenServiceManager() { return {}; }
-void ReopenServiceManager(ServiceHandle& manager) { manager.Close(); }
-ServiceHandle OpenSuiteService(const ServiceHandle&, const char*) { return {}; }
-bool QueryServiceState(const ServiceHandle&, ServiceStatus&) { return false; }
-ServiceStopResult StopServiceAndWait(const ServiceHandle&, ServiceStatus&) { return {}; }
-void TerminateServiceProcess(const char*) {}
-void DeleteServiceEntry(ServiceHandle& service) { service.Close(); }
-ServiceHandle CreateSuiteService(const ServiceHandle&, const std::string&) { return {}; }
-bool StartSuiteService(const ServiceHandle&) { return false; }
+
+namespace {
+
+constexpr int kStopPolls = 40;
+constexpr std::uint32_t kStopPollMs = 10;
+constexpr std::uint32_t kPauseBeforeDeleteMs = 500;
+
+// The service manager runs an unquoted path with blanks by trying each blank
+// as the end of the program name, so "C:\Program Files\..." could start a
+// planted "C:\Program.exe" as LocalSystem. Quoting leaves it one reading.
+std::string QuotedWhenSpaced(const std::string& path) {
+  if (path.find(' ') == std::string::npos) return path;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') return path;
+  return "\"" + path + "\"";
+}
+
+}  // namespace
+
+ServiceHandle OpenServiceManager() { return Os().services.OpenSCManager(kScManagerAllAccess); }
+
+void ReopenServiceManager(ServiceHandle& manager) {
+  manager.Close();
+  manager = OpenServiceManager();
+}
+
+ServiceHandle OpenSuiteService(const ServiceHandle& manager, const char* name) {
+  return Os().services.OpenService(manager, name, kServiceAllAccess);
+}
+
+bool QueryServiceState(const ServiceHandle& service, ServiceStatus& status) {
+  return Os().services.QueryStatus(service, status);
+}
+
+ServiceStopResult StopServiceAndWait(const ServiceHandle& service, ServiceStatus& status) {
+  ServiceApi& services = Os().services;
+  SystemApi& system = Os().system;
+  UiApi& ui = Os().ui;
+
+  // A service that is already stopped makes this fail; the polls find it stopped.
+  services.ControlStop(service, status);
+  ui.Pump();
+  for (int poll = 0; poll < kStopPolls; ++poll) {
+    system.Sleep(kStopPollMs);
+    ui.Pump();
+    // A failed read leaves the record as the last successful call filled it.
+    if (services.QueryStatus(service, status) && status.currentState == kServiceStopped) break;
+  }
+  ServiceStopResult result;
+  result.stopped = status.currentState == kServiceStopped;
+  return result;
+}
+
+void TerminateServiceProcess(const char* name) {
+  if (IsProcessRunning(name)) KillProcessByName(name);
+}
+
+void DeleteServiceEntry(ServiceHandle& service) {
+  // Every deletion waits first, also for a service that stopped at once, so
+  // its process has let go before the entry goes.
+  Os().system.Sleep(kPauseBeforeDeleteMs);
+  Os().services.DeleteService(service);
+  service.Close();
+}
+
+ServiceHandle CreateSuiteService(const ServiceHandle& manager, const std::string& servicePath) {
+  CreateServiceArgs args;
+  args.serviceName = kServiceA;
+  args.displayName = kServiceA;
+  args.desiredAccess = kServiceAllAccess;
+  args.serviceType = kServiceWin32OwnProcess;
+  args.startType = kServiceAutoStart;
+  args.errorControl = kServiceErrorNormal;
+  args.binaryPath = QuotedWhenSpaced(servicePath);
+  return Os().services.CreateService(manager, args);
+}
+
+bool StartSuiteService(const ServiceHandle& service) { return Os().services.StartService(service); }
+
 }  // namespace gw

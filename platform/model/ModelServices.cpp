@@ -79,7 +79,8 @@ void ModelServices::ForgetIfDeleted(const std::string& key) {
   if (found->second.state == kServiceStopped && handleCounts_[key] == 0) services.erase(found);
 }
 
-ServiceHandle ModelServices::OpenSCManager(std::uint32_t) {
+ServiceHandle ModelServices::OpenSCManager(std::uint32_t access) {
+  lastManagerAccess = access;
   if (core_.ShouldFail("OpenSCManagerA")) return {};
   if (!managerAvailable) {
     core_.lastError = 5;
@@ -91,7 +92,8 @@ ServiceHandle ModelServices::OpenSCManager(std::uint32_t) {
   return ServiceHandle(raw, this);
 }
 
-ServiceHandle ModelServices::OpenService(const ServiceHandle& manager, const std::string& name, std::uint32_t) {
+ServiceHandle ModelServices::OpenService(const ServiceHandle& manager, const std::string& name, std::uint32_t access) {
+  lastServiceAccess = access;
   if (core_.ShouldFail("OpenServiceA")) return {};
   if (!manager || handles_.count(manager.get()) == 0) {
     core_.lastError = kErrorInvalidHandle;
@@ -114,6 +116,7 @@ ServiceHandle ModelServices::OpenService(const ServiceHandle& manager, const std
 }
 
 ServiceHandle ModelServices::CreateService(const ServiceHandle& manager, const CreateServiceArgs& args) {
+  createCalls.push_back(args);
   if (core_.ShouldFail("CreateServiceA")) return {};
   if (!manager || handles_.count(manager.get()) == 0) {
     core_.lastError = kErrorInvalidHandle;

@@ -1,0 +1,430 @@
+#include "diagnostics/TestSequence.h"
+
+#include <algorithm>
+
+#include "diagnostics/ServiceLogs.h"
+#include "platform/model/ModelSuite.h"
+#include "app/CommandLine.h"
+#include "app/SetupOptions.h"
+#include "platform/model/ModelPlatform.h"
+#include <gtest/gtest.h>
+#include "tests/support/RecordingView.h"
+
+namespace gw::testing {
+namespace {
+
+class FakeTestHost : public TestRunHost {
+ public:
+  TextView& View() override { return view; }
+  void EnableCopy() override { enabled.push_back("Copy"); }
+  void EnableOk() override { enabled.push_back("OK"); }
+  void ForceClose() override { closed = true; }
+
+  RecordingView view;
+  std::vector<std::string> enabled;
+  bool closed = false;
+};
+
+const std::string kSuccess = "  Tests completed successfully without error.";
+const std::string kFailed =
+    "  WARNING:  One or more tests failed.  Please copy the output from the test and open a trouble ticket at:\n"
+    "  \"https://support.quorvale.example/glintwatch/tickets\".";
+const std::string kSoftFailure =
+    "  WARNING:  Some of tests failed, however you may still be able to play without issue.  If you do have problems "
+    "playing on a Glintwatch enabled server, please copy the output from the test and open a trouble ticket at:\n"
+    "  \"https://support.quorvale.example/glintwatch/tickets\".";
+
+// The whole transcript of a healthy suite on 32-bit Windows, GlntWchA running.
+const std::string kHealthy =
+    "Starting Glintwatch Service Tests (v0.993) (Sun Dec 13 01:00:00 2026)\n"
+    "Checking OS\n"
+    "  Windows 10 (build 19045) 32-bit\n"
+    "Checking GlntWchA service status   RUNNING\n"
+    "Checking GlntWchA Version          OK (1031)\n"
+    "Extracting \"GlntWchB.exe\" to:\n"
+    "   \"C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe\"\n"
+    "                                   OK\n"
+    "Checking firewall settings         ON\n"
+    "Is GlntWchA explicitly allowed?\n"
+    "C:\\windows\\system32\\GlntWchA.exe   YES\n"
+    "Is GlntWchB explicitly allowed?\n"
+    "C:\\windows\\system32\\GlntWchB.exe   NO\n"
+    "Checking if GlntWchB is running    NOT RUNNING\n"
+    "Getting port for GlntWchA          OK (4100)\n"
+    "Opening socket for packet send     OK\n"
+    "Sending version packet to GlntWchA SENT\n"
+    "Receiving version from GlntWchA    OK\n"
+    "Received 21 bytes from 127.0.0.1:4100\n"
+    "  Response = 7000 (ms) Version = GlntWchA 1031 (model)\n"
+    "Getting GlntWchB install instance  NOT FOUND\n"
+    "Sending start packet to GlntWchA   SENT\n"
+    "Waiting for packet from GlntWchA   OK\n"
+    "Received 2 bytes from 127.0.0.1:4100\n"
+    "  Response = 11000 (ms) GlntWchB started.\n"
+    "  Load SUCCESSFUL.\n"
+    "Watching for GlntWchB instance change (0) CHANGED (8)\n"
+    "Getting port for GlntWchB          OK (4200)\n"
+    "Sending version packet to GlntWchB SENT\n"
+    "Receiving version from GlntWchB    OK\n"
+    "Received 21 bytes from 127.0.0.1:4200\n"
+    "  Response = 3000 (ms) Version = GlntWchB 1031 (model)\n"
+    "Checking GlntWchK driver status    NOT FOUND\n"
+    "Extracting new GlntWchK to:\n"
+    "   \"C:\\users\\player\\AppData\\Roaming\\GlntWchK.sys\"\n"
+    "                                   OK\n"
+    "Sending load packet to GlntWchB    SENT\n"
+    "Checking GlntWchK driver status    RUNNING\n"
+    "Stopping GlntWchK                  STOPPED\n"
+    "Deleting GlntWchK                  OK\n"
+    "Checking GlntWchK driver status    DELETED\n"
+    "Manually stopping GlntWchB         STOPPED\n"
+    "Removing test GlntWchB file        OK\n"
+    "\n"
+    "----------------------------------\n"
+    "  Tests finished.\n";
+
+// The healthy transcript with one piece replaced (the piece must be there).
+std::string Healthy(std::initializer_list<std::pair<std::string, std::string>> changes) {
+  std::string text = kHealthy;
+  for (const auto& [from, to] : changes) {
+    auto at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  auto start = text.find(from);
+  auto end = text.find(to, start == std::string::npos ? 0 : start);
+  if (start == std::string::npos || end == std::string::npos) return "<missing>";
+  return text.substr(start, end - start);
+}
+
+// One machine with the suite installed, and the dialog hosting the run.
+struct World {
+  World() : suite(os) {
+    SetOptionsHolder(&options);
+    ResetCommandLine();
+    os.files.AddDir(os.system.appDataDirectory);
+    os.system.osDescription = "Windows 10 (build 19045)";
+    os.firewall.applications.push_back({L"C:\\windows\\system32\\GlntWchA.exe", L"GlntWchA", true});
+  }
+  ~World() { SetOptionsHolder(nullptr); }
+  void Run() {
+    const std::uint32_t started = os.core.totalSlept;
+    RunServiceTests(host);
+    slept = os.core.totalSlept - started;
+  }
+  std::string Text() const { return host.view.Text(); }
+  std::vector<std::string> Boxes() const { return os.ui.BoxTexts(); }
+  bool NormalEnd() const { return host.enabled == std::vector<std::string>{"Copy", "OK"} && !host.closed; }
+  bool Has(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
+
+  SetupOptions options;
+  model::ModelPlatform os;
+  model::ModelSuite suite;
+  FakeTestHost host;
+  std::uint32_t slept = 0;
+};
+
+TEST(TestSequence, HealthySuiteOn32BitWindows) {
+  World w;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_EQ(kHealthy, w.Text());
+  EXPECT_EQ(std::vector<std::string>{kSuccess}, w.Boxes());
+  EXPECT_TRUE(w.NormalEnd());
+  // Colours: good words green, the firewall's "NO" a blue note.
+  const std::vector<StyledRun> coloured = w.host.view.ColouredRuns();
+  ASSERT_GE(coloured.size(), 6u);
+  EXPECT_EQ((StyledRun{TextStyle::Good, "RUNNING\n"}), coloured[0]);
+  EXPECT_EQ((StyledRun{TextStyle::Good, "ON"}), coloured[3]);
+  EXPECT_EQ((StyledRun{TextStyle::Good, "YES\n"}), coloured[4]);
+  EXPECT_EQ((StyledRun{TextStyle::Note, "NO\n"}), coloured[5]);
+  for (const auto& run : coloured) EXPECT_NE(TextStyle::Bad, run.style) << run.text;
+  EXPECT_EQ(TextStyle::Normal, w.host.view.CurrentStyle());
+  // The driver was loaded by the run, then removed; the test copy of B is gone.
+  EXPECT_EQ(nullptr, w.os.services.Find("GlntWchK"));
+  EXPECT_FALSE(w.os.files.HasFile("C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe"));
+  EXPECT_TRUE(w.os.files.HasFile("C:\\users\\player\\AppData\\Roaming\\GlntWchK.sys"));
+  EXPECT_EQ(kServiceStopped, w.os.services.Find("GlntWchB")->state);
+  EXPECT_EQ(0, w.os.sockets.openSockets);
+  EXPECT_EQ(0, w.os.services.openHandles);
+  EXPECT_EQ(0, w.os.registry.openKeys);
+  // The fixed waits: 4 s after the service check, 3 s tries, 1 s pauses, 4 s around the driver.
+  EXPECT_EQ(29020u, w.slept);
+  // The log file gets the same text; its start line companion goes to the file only.
+  EXPECT_NE(std::string::npos,
+            w.os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log")
+                .find("  Glintwatch DLL Install Files IncludedChecking OS\r\n"));
+}
+
+TEST(TestSequence, Under64BitWindowsTheDriverIsNotLoaded) {
+  World w;
+  w.os.system.wow64 = true;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_EQ(Healthy({{"32-bit", "64-bit"},
+                     {Between(kHealthy, "Extracting new GlntWchK", "Manually stopping GlntWchB"), ""}}),
+            w.Text());
+  EXPECT_EQ(3, w.os.core.CountCalls("sendto"));  // v, l, v: no load request
+  EXPECT_TRUE(w.NormalEnd());
+}
+
+TEST(TestSequence, ADriverLeftFromEarlierIsStoppedAndDeletedFirst) {
+  World w;
+  w.suite.InstallServiceA();
+  w.suite.AddDriverK(kServiceRunning);
+  w.Run();
+  EXPECT_TRUE(w.Has("Checking GlntWchK driver status    RUNNING\n"
+                    "Stopping GlntWchK                  STOPPED\n"
+                    "Deleting GlntWchK                  OK\n"
+                    "Checking GlntWchK driver status    DELETED\n"
+                    "Extracting new GlntWchK to:\n"));
+  EXPECT_TRUE(w.NormalEnd());
+}
+
+TEST(TestSequence, StoppedServiceAIsStartedWithoutResultWord) {
+  World w;
+  w.suite.InstallServiceA(kServiceStopped);
+  w.Run();
+  EXPECT_EQ(Healthy({{"Checking GlntWchA service status   RUNNING\n",
+                      "Checking GlntWchA service status   STOPPED\nStarting GlntWchA service          "}}),
+            w.Text());
+  EXPECT_EQ(kServiceRunning, w.os.services.Find("GlntWchA")->state);
+}
+
+TEST(TestSequence, UnreadableStatusOfServiceAIsTreatedAsNotRunning) {
+  World w;
+  w.suite.InstallServiceA(kServiceStopped);
+  w.os.core.FailCall("QueryServiceStatus", 5);
+  w.Run();
+  EXPECT_EQ(Healthy({{"Checking GlntWchA service status   RUNNING\n",
+                      "Checking GlntWchA service status   ERROR\nStarting GlntWchA service          "}}),
+            w.Text());
+  EXPECT_EQ("  **ERROR:  Could not query the GlntWchA service: Access is denied.\r\n", w.Boxes().at(0));
+}
+
+TEST(TestSequence, VersionGateAt1028) {
+  {
+    World w;
+    w.suite.script.versionA = 1028;
+    w.suite.InstallServiceA();
+    w.Run();
+    EXPECT_TRUE(w.Has("Checking GlntWchA Version          OK (1028)\n"));
+  }
+  World w;
+  w.suite.script.versionA = 1027;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_EQ(Between(kHealthy, "Starting", "Checking GlntWchA Version") +
+                "Checking GlntWchA Version          OUTDATED (1027)\n",
+            w.Text());
+  EXPECT_EQ((StyledRun{TextStyle::Bad, "OUTDATED (1027)\n"}), w.host.view.ColouredRuns().back());
+  ASSERT_EQ(1u, w.Boxes().size());
+  EXPECT_EQ(
+      "  **ERROR: The version of GlntWchA installed on your system is outdated.  Please first uninstall and "
+      "re-install using this application.    If you still have problems, please contact Quorvale at "
+      "https://support.quorvale.example/glintwatch/faq for further support.",
+      w.Boxes()[0]);
+  EXPECT_TRUE(w.host.closed);
+  EXPECT_TRUE(w.host.enabled.empty());
+}
+
+TEST(TestSequence, MissingKeyOfServiceARetriesThenFailsThePort) {
+  World w;
+  w.suite.script.publishVersionA = false;
+  w.suite.script.publishPortA = false;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_TRUE(w.Has("Checking GlntWchA Version          Extracting \"GlntWchB.exe\" to:\n"));
+  EXPECT_TRUE(w.Has("Getting port for GlntWchA          FAILED\n"));
+  const auto coloured = w.host.view.ColouredRuns();
+  EXPECT_NE(coloured.end(), std::find(coloured.begin(), coloured.end(), StyledRun{TextStyle::Bad, "FAILED\n"}));
+  // The requests still go out, to port 0, and get no answer.
+  ASSERT_FALSE(w.os.sockets.sent.empty());
+  EXPECT_EQ(0, w.os.sockets.sent[0].port);
+  EXPECT_TRUE(w.Has("Receiving version from GlntWchA    TIMEOUT\n"));
+  EXPECT_EQ(std::vector<std::string>{kFailed}, w.Boxes());
+  EXPECT_TRUE(w.Has("  GlntWchA.log:  "));
+  // 45 s of version retries and 45 s of port retries come on top of the rest.
+  EXPECT_GE(w.slept, 29020u + 45000u + 45000u);
+}
+
+TEST(TestSequence, PortZeroIsRetriedAndAnUnreadablePortIsReportedAtOnce) {
+  {
+    World w;
+    w.suite.script.portA = 0;
+    w.suite.InstallServiceA();
+    w.Run();
+    EXPECT_TRUE(w.Has("Getting port for GlntWchA          FAILED\n"));
+    EXPECT_TRUE(w.Boxes() == std::vector<std::string>{kFailed});
+    EXPECT_GE(w.slept, 29020u + 45000u);
+  }
+  World w;
+  w.suite.script.portAUnreadable = true;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_TRUE(w.Has("Getting port for GlntWchA          FAILED\n"));
+  ASSERT_EQ(2u, w.Boxes().size());
+  EXPECT_EQ(
+      "  **ERROR: Could not read GlntWchA port registry entry.  Please first uninstall and re-install using this "
+      "application.    If you still have problems, please contact Quorvale at "
+      "https://support.quorvale.example/glintwatch/faq for further support.",
+      w.Boxes()[0]);
+}
+
+TEST(TestSequence, Windows2000SkipsTheFirewall) {
+  World w;
+  w.suite.InstallServiceA();
+  w.os.system.osDescription = "Windows 2000 (build 2195, Service Pack 4)";
+  w.Run();
+  EXPECT_TRUE(w.Has("OK\nSkipping firewall checks\nChecking if GlntWchB is running"));
+  EXPECT_EQ(0, w.os.core.CountCalls("get_FirewallEnabled"));
+}
+
+TEST(TestSequence, FirewallOffOrUnavailable) {
+  {
+    World w;
+    w.suite.InstallServiceA();
+    w.os.firewall.firewallEnabled = false;
+    w.Run();
+    EXPECT_EQ(Healthy({{Between(kHealthy, "Checking firewall settings", "Checking if GlntWchB"),
+                        "Checking firewall settings         OFF\n"}}),
+              w.Text());
+    EXPECT_EQ(0, w.os.core.CountCalls("Item"));
+  }
+  World w;
+  w.suite.InstallServiceA();
+  w.os.firewall.failures["get_CurrentProfile"] = kEFail;
+  w.Run();
+  EXPECT_TRUE(w.Has("Checking firewall settings         \nChecking if GlntWchB is running"));
+}
+
+TEST(TestSequence, StartReplies) {
+  struct Case {
+    const char* reply;
+    const char* lines;
+    bool logShown;
+    std::string verdict;
+  } cases[] = {
+      {"l0", "GlntWchB DID NOT start.\n  Load FAILED.\n", true, kFailed},
+      {"l2", "GlntWchB DID NOT start.\n  Load IGNORED. (3 seconds)\n", false, kSuccess},
+      {"l3", "GlntWchB DID NOT start.\n  Load IGNORED. (10 seconds)\n", false, kSuccess},
+      {"zz", "Response unknown (zz).\n  ERROR: Unknown packet returned.\n", true, kSoftFailure},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.script.startReply = c.reply;
+    w.suite.InstallServiceA();
+    // An earlier GlntWchB left its values behind (and the model's services
+    // keep answering on their port), so only the start reply differs.
+    w.suite.AddServiceB(kServiceRunning);
+    w.Run();
+    EXPECT_TRUE(w.Has(c.lines)) << c.reply << "\n" << w.Text();
+    EXPECT_TRUE(w.Has("Waiting for packet from GlntWchA   OK\nReceived 2 bytes from 127.0.0.1:4100\n")) << c.reply;
+    const std::string afterReply = Between(w.Text(), "Waiting for packet", "Watching for");
+    EXPECT_EQ(c.logShown, afterReply.find("\n  GlntWchA.log:  GlntWchA started") != std::string::npos) << c.reply;
+    // Not started: the instance does not change, which sets no flag.
+    EXPECT_TRUE(w.Has("Watching for GlntWchB instance change (8) TIMEOUT\n")) << c.reply;
+    ASSERT_FALSE(w.Boxes().empty());
+    EXPECT_EQ(c.verdict, w.Boxes().back()) << c.reply;
+  }
+}
+
+TEST(TestSequence, RemovalOfTheTestCopy) {
+  {
+    World w;  // someone else deleted it already: no result word
+    w.suite.InstallServiceA();
+    w.os.core.FailCall("GetFileAttributesA", 2, 1, /*skip=*/2);  // B, K, then B again
+    w.Run();
+    EXPECT_EQ(Healthy({{"Removing test GlntWchB file        OK\n", "Removing test GlntWchB file        "}}), w.Text());
+    EXPECT_EQ(std::vector<std::string>{kSuccess}, w.Boxes());
+  }
+  World w;  // it cannot be deleted: a soft failure
+  w.suite.InstallServiceA();
+  w.os.core.FailCall("DeleteFileA", 5);
+  w.Run();
+  EXPECT_TRUE(w.Has("Removing test GlntWchB file        FAILED\n"));
+  EXPECT_EQ(std::vector<std::string>{kSoftFailure}, w.Boxes());
+}
+
+TEST(TestSequence, SocketEndsLeaveTheDialogOpenWithButtonsDisabled) {
+  struct Case {
+    const char* call;
+    const char* lastLine;
+    const char* box;
+  } cases[] = {
+      {"socket", "Opening socket for packet send     ", "  **ERROR:  Failed to create client socket: "},
+      {"bind", "Opening socket for packet send     ", "  **ERROR:  Failed to bind to a port: "},
+      {"sendto", "Sending version packet to GlntWchA FAILED\n", "  **ERROR:  Send on client socket failed: "},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA();
+    w.os.core.FailCall(c.call, 10048);
+    w.Run();
+    const std::string text = w.Text();
+    EXPECT_EQ(text.size() - std::string(c.lastLine).size(), text.rfind(c.lastLine)) << c.call << "\n" << text;
+    EXPECT_FALSE(w.host.closed) << c.call;
+    EXPECT_TRUE(w.host.enabled.empty()) << c.call;
+    ASSERT_EQ(1u, w.Boxes().size()) << c.call;
+    EXPECT_EQ(0u, w.Boxes()[0].find(c.box)) << c.call << ": " << w.Boxes()[0];
+  }
+}
+
+TEST(TestSequence, FatalEndsCloseTheDialog) {
+  struct Case {
+    const char* call;
+    int skip;
+    const char* box;
+  } cases[] = {
+      {"OpenSCManagerA", 0, "  **ERROR:  Cannot open a handle to the service control manager."},
+      {"OpenServiceA", 0, "  **ERROR:  Unable to open a handle to GlntWchA service.: "},
+      {"OpenSCManagerA", 1, "  **ERROR:  Cannot open a handle to the service control manager."},
+      {"StartServiceA", 0, "  **ERROR:  Failed to start GlntWchA service: "},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA(std::string(c.call) == "StartServiceA" ? kServiceStopped : kServiceRunning);
+    w.os.core.FailCall(c.call, 5, 1, c.skip);
+    w.Run();
+    EXPECT_TRUE(w.host.closed) << c.call;
+    EXPECT_TRUE(w.host.enabled.empty()) << c.call;
+    ASSERT_EQ(1u, w.Boxes().size()) << c.call;
+    EXPECT_EQ(0u, w.Boxes()[0].find(c.box)) << c.call << ": " << w.Boxes()[0];
+  }
+}
+
+TEST(TestSequence, NoPromptsShowsNoVerdictButEnablesTheButtons) {
+  World w;
+  w.options.noPrompts = true;
+  w.suite.InstallServiceA();
+  w.Run();
+  EXPECT_EQ(kHealthy, w.Text());
+  EXPECT_TRUE(w.Boxes().empty());
+  EXPECT_TRUE(w.NormalEnd());
+}
+
+TEST(TestSequence, ServiceLogShowsItsLastPiece) {
+  World w;
+  RecordingView view;
+  ShowServiceLog(view, "GlntWchA.log");  // missing
+  w.suite.WriteLog("GlntWchB.log", "");  // empty
+  ShowServiceLog(view, "GlntWchB.log");
+  std::string big(2048, 'a');
+  big += std::string(951, 'b') + "!";  // 3000 bytes: the last 952 are shown
+  w.os.files.AddFile("C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchA.log", big);
+  ShowServiceLog(view, "GlntWchA.log");
+  w.os.files.AddFile("C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchB.log", std::string(2048, 'c'));
+  ShowServiceLog(view, "GlntWchB.log");
+  EXPECT_EQ("  GlntWchA.log:  [EMPTY]\n"
+            "  GlntWchB.log:  [EMPTY]\n"
+            "  GlntWchA.log:  " + std::string(951, 'b') + "!\n"
+            "  GlntWchB.log:  " + std::string(1024, 'c') + "\n",
+            view.Text());
+}
+
+}  // namespace
+}  // namespace gw::testing
