@@ -1,0 +1,506 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/test/RunFixture.h"
+
+namespace gw::testing {
+namespace {
+
+const std::string kStart = Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") +
+                           "OK\n" + Pad("Opening Service Control Manager") + "OK\n";
+const std::string kNoneFound = Pad("Searching for GlntWchA") + "None Found - OK\n";
+const std::string kExtracted = Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "OK\n";
+// The path goes through "%-35s" inside the quotes.
+const std::string kInstalledAt = "\tInstalled at \"C:\\windows\\system32\\GlntWchA.exe   \"\n";
+const std::string kCreated = Pad("Installing Glintwatch service") + "OK\n" + kInstalledAt;
+const std::string kStarted = "serviceInstallFile does exist\n" + Pad("Checking Glintwatch service status") + "STOPPED\n" +
+                             Pad("Starting Glintwatch service") + "OK\n";
+const std::string kFirewall =
+    Pad("Adding firewall rule for GlntWchA") + "OK\n" + Pad("Adding firewall rule for GlntWchB") + "OK\n";
+const std::string kFinished = "Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.";
+const std::string kManagerReopenBox =
+    "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
+    "this computer.: Access is denied.\r\n";
+const std::string kStoppedUnattended = "\nSetup stopped before the end; the unattended run ends with exit code 7.\n";
+
+class InstallRunTest : public RunTest {};
+
+TEST_F(InstallRunTest, FirstInstallOnCleanSystem) {
+  EXPECT_EQ(-1, Idle());
+
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, host.view.Text());
+  const StyledRun ok = Good("OK\n");
+  EXPECT_EQ(std::vector<StyledRun>({ok, ok, ok, ok, ok, ok, ok, Good("STOPPED\n"), ok, ok, ok}),
+            host.view.ColouredRuns());
+  EXPECT_EQ(TextStyle::Normal, host.view.CurrentStyle());
+  EXPECT_EQ(AsLog(host.view.Text()), LogFile());
+  // The agreement comes first; the page is cleared after it.
+  EXPECT_EQ(1, host.view.clears);
+  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "agreement", "next:on", "back:on"}), host.events);
+  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 3 - Installing", host.title);
+  EXPECT_TRUE(flags.runStarted);
+  EXPECT_TRUE(flags.runFinished);
+  EXPECT_TRUE(os.ui.boxes.empty());
+
+  const model::ModelService* serviceA = os.services.Find("GlntWchA");
+  ASSERT_NE(nullptr, serviceA);
+  EXPECT_EQ(kServiceRunning, serviceA->state);
+  EXPECT_EQ(kServiceAutoStart, serviceA->startType);
+  EXPECT_EQ(nullptr, os.services.Find("GlntWchB"));
+  EXPECT_TRUE(os.files.HasFile(kServiceAPath));
+  EXPECT_TRUE(os.files.HasFile(kServiceBPath));
+  ASSERT_EQ(2u, os.firewall.applications.size());
+  EXPECT_EQ(L"GlntWchA", os.firewall.applications[0].name);
+  EXPECT_EQ(L"GlntWchB", os.firewall.applications[1].name);
+  EXPECT_TRUE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_TRUE(os.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
+  // Every handle of the run is closed at its end.
+  EXPECT_EQ(0, os.services.openHandles);
+  EXPECT_EQ(0, os.registry.openKeys);
+}
+
+TEST_F(InstallRunTest, PausesFourHundredMillisecondsAfterTheSearch) {
+  Idle();
+  EXPECT_EQ(400u, host.view.TimeOf(Pad("Extracting GlntWchA service")) - host.view.TimeOf("None Found - "));
+}
+
+TEST_F(InstallRunTest, InstallOverSuiteWhoseServicesStop) {
+  InstallSuite();
+  EXPECT_EQ(-1, Idle());
+
+  // Driver and GlntWchB go silently.
+  EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - OK\n" + kExtracted + kCreated + kStarted + kFirewall +
+                kFinished,
+            host.view.Text());
+  EXPECT_EQ(Good("OK\n"), host.view.ColouredRuns().at(3));
+  EXPECT_EQ(nullptr, os.services.Find("GlntWchB"));
+  EXPECT_EQ(nullptr, os.services.Find("GlntWchK"));
+  ASSERT_NE(nullptr, os.services.Find("GlntWchA"));
+  EXPECT_EQ(kServiceRunning, os.services.Find("GlntWchA")->state);
+  EXPECT_NE("old A", os.files.Contents(kServiceAPath));
+  EXPECT_NE("old B", os.files.Contents(kServiceBPath));
+  EXPECT_TRUE(os.core.killed.empty());
+  // Three stops found at the first 10 ms poll, each followed by the 500 ms
+  // pause before its deletion; then the 400 ms pause.
+  EXPECT_EQ(3u * (10 + 500), host.view.TimeOf("Found - ") - host.view.TimeOf(Pad("Searching for GlntWchA")));
+  EXPECT_EQ(400u, host.view.TimeOf(Pad("Extracting GlntWchA service")) - host.view.TimeOf("Found - "));
+}
+
+TEST_F(InstallRunTest, EarlierServiceAThatSurvivesEndsWithPriorServiceBox) {
+  InstallSuite();
+  MakeUnstoppable(os, "GlntWchA");
+  EXPECT_EQ(5, Idle());
+
+  EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - ERROR (Could not stop GlntWchA)" + kExtracted +
+                Pad("Installing Glintwatch service") + "ERROR\n",
+            host.view.Text());
+  const StyledRun ok = Good("OK\n");
+  EXPECT_EQ(std::vector<StyledRun>({ok, ok, ok, Bad("ERROR (Could not stop GlntWchA)"), ok, ok, Bad("ERROR\n")}),
+            host.view.ColouredRuns());
+  EXPECT_EQ(std::vector<std::string>{"  **ERROR:  Prior Glintwatch service failed to unload"}, os.ui.BoxTexts());
+  EXPECT_EQ("force-close", host.events.back());
+  EXPECT_EQ(std::vector<std::string>{"GlntWchA.exe"}, os.core.killed);
+  EXPECT_EQ(AsLog(host.view.Text()), LogFile());
+}
+
+TEST_F(InstallRunTest, NoErrorsGwaLeavesTheFailedCreationOpenAndGoesOn) {
+  options.noErrorsA = true;
+  os.core.FailCall("CreateServiceA", kErrorAccessDenied);
+  EXPECT_EQ(-1, Idle());
+
+  // Without a service there is no status to read: only the label remains.
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch service") + "serviceInstallFile does exist\n" +
+                Pad("Checking Glintwatch service status") + kFirewall + kFinished,
+            host.view.Text());
+  EXPECT_TRUE(os.ui.boxes.empty());
+  EXPECT_TRUE(flags.runFinished);
+  EXPECT_EQ(0, os.services.openHandles);
+}
+
+TEST_F(InstallRunTest, NonAdministratorIsRefusedAtTheServiceManager) {
+  os.system.administrator = false;
+  os.system.heldPrivileges.clear();
+  os.services.managerAvailable = false;
+  EXPECT_EQ(3, Idle());
+
+  EXPECT_EQ(Pad("Checking user is Administrator") + "ERROR\n" + Pad("Checking Administrator privileges") + "ERROR\n" +
+                Pad("Opening Service Control Manager") + "ERROR\n",
+            host.view.Text());
+  EXPECT_EQ(std::vector<StyledRun>({Bad("ERROR\n"), Bad("ERROR\n"), Bad("ERROR\n")}), host.view.ColouredRuns());
+  EXPECT_EQ((std::vector<std::string>{
+                "  **ERROR:  Since this program needs to install a system service, it must be run as Administrator.  "
+                "If you need assistance with this, please visit our FAQ page at:  "
+                "https://support.quorvale.example/glintwatch/faq",
+                "  **ERROR:  The administrator privilege check failed. (Could not enable SeDebugPrivilege)  If you "
+                "need assistance with this, please visit our FAQ page at:  "
+                "https://support.quorvale.example/glintwatch/faq",
+                "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the "
+                "administrator for this computer."}),
+            os.ui.BoxTexts());
+  EXPECT_EQ("force-close", host.events.back());
+  // The un-installer is recorded before any service is touched.
+  EXPECT_TRUE(os.registry.HasKey(kUninstallKeyPath));
+}
+
+TEST_F(InstallRunTest, Windows2000SkipsTheFirewall) {
+  os.system.osDescription = "Windows 2000 (build 2195), Service Pack 4";
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + "Skipping firewall setup\n" + kFinished,
+            host.view.Text());
+  EXPECT_TRUE(os.firewall.applications.empty());
+  // GlntWchB.exe is only written by the firewall step.
+  EXPECT_FALSE(os.files.HasFile(kServiceBPath));
+}
+
+TEST_F(InstallRunTest, FirewallProfileFailureEndsTheStepWithTheLineOpen) {
+  os.firewall.failures["get_CurrentProfile"] = kEFail;
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") + kFinished,
+            host.view.Text());
+  EXPECT_TRUE(os.firewall.applications.empty());
+  EXPECT_FALSE(os.files.HasFile(kServiceBPath));
+  EXPECT_TRUE(flags.runFinished);
+}
+
+TEST_F(InstallRunTest, ServiceBMissingAfterUnpacking) {
+  // A dry run counts the file tests; the last one is GlntWchB's, made to
+  // find nothing in the real run.
+  int fileTests = 0;
+  {
+    model::ModelPlatform probe;
+    probe.files.AddFile(probe.system.executablePath, "setup program bytes");
+    probe.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+    FakeRunHost probeHost(probe.core);
+    RunPageFlags probeFlags;
+    InstallUninstallRun(probeHost, probeFlags);
+    ASSERT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, probeHost.view.Text());
+    fileTests = probe.core.CountCalls("GetFileAttributesA");
+  }
+  InstallPlatform(&os.platform);
+  os.core.FailCall("GetFileAttributesA", kErrorFileNotFound, 1, fileTests - 1);
+  EXPECT_EQ(-1, Idle());
+
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") + "OK\n" +
+                Pad("Adding firewall rule for GlntWchB") + "ERROR:GlntWchB file not found " + kFinished,
+            host.view.Text());
+  EXPECT_EQ(Bad("ERROR:"), host.view.ColouredRuns().back());
+  EXPECT_EQ(std::vector<std::string>{"  **ERROR: GlntWchB was unpacked, but could not be found on the file system.  "
+                                     "Please contact https://www.quorvale.example/contact for assistance.\n"},
+            os.ui.BoxTexts());
+  EXPECT_EQ(1u, os.firewall.applications.size());
+}
+
+// ---- one row per failure of the install ----------------------------------
+
+struct FailureCase {
+  const char* name;
+  std::function<void(model::ModelPlatform&, SetupOptions&)> setup;
+  std::string text;
+  int exitCode;  // -1: the run returned
+  std::vector<std::string> boxes;
+  bool finished;
+  StyledRun lastColoured;
+};
+
+class InstallFailureTest : public RunTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallFailureTest, WritesShowsAndEndsAsTheRowSays) {
+  const FailureCase& c = GetParam();
+  c.setup(os, options);
+  EXPECT_EQ(c.exitCode, Idle());
+  EXPECT_EQ(c.text, host.view.Text());
+  EXPECT_EQ(c.boxes, os.ui.BoxTexts());
+  EXPECT_EQ(c.finished, flags.runFinished);
+  EXPECT_EQ(c.lastColoured, host.view.ColouredRuns().back());
+  EXPECT_EQ(AsLog(host.view.Text()), LogFile());
+  if (c.exitCode > 0) {
+    EXPECT_EQ("force-close", host.events.back());
+  }
+}
+
+const StyledRun kOk = Good("OK\n");
+const StyledRun kError = Bad("ERROR\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InstallFailureTest,
+    ::testing::Values(
+        FailureCase{"ManagerRefused",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("OpenSCManagerA", 5); },
+                    Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") + "OK\n" +
+                        Pad("Opening Service Control Manager") + "ERROR\n",
+                    3,
+                    {"  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the "
+                     "administrator for this computer."},
+                    false, kError},
+        FailureCase{"ManagerNotReopenedAfterRemovingServiceA",
+                    [](model::ModelPlatform& os, SetupOptions&) {
+                      os.services.Add("GlntWchA", kServiceRunning);
+                      os.core.FailCall("OpenSCManagerA", 5, 1, 1);
+                    },
+                    kStart + Pad("Searching for GlntWchA") + "Found - OK\n", 3, {kManagerReopenBox}, false, kOk},
+        FailureCase{"ManagerNotReopenedAfterCreation",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("OpenSCManagerA", 5, 1, 1); },
+                    kStart + kNoneFound + kExtracted + kCreated, 3, {kManagerReopenBox}, false, kOk},
+        FailureCase{"CreationRefused",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("CreateServiceA", 5); },
+                    kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch service") + "ERROR\n", 5,
+                    {"  **ERROR:  Failed to create Glintwatch service: Access is denied.\r\n"}, false, kError},
+        FailureCase{"CreationRefusedWithoutDisplay",
+                    [](model::ModelPlatform& os, SetupOptions& options) {
+                      options.noDisplay = options.noPrompts = true;
+                      os.core.FailCall("CreateServiceA", 5);
+                    },
+                    kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch service") + "ERROR\n", 5, {}, false,
+                    kError},
+        FailureCase{"OldServiceStillMarkedForDeletion",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("CreateServiceA", 1072); },
+                    kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch service") + "ERROR\n", 5,
+                    {"  **ERROR:  Prior Glintwatch service failed to unload"}, false, kError},
+        FailureCase{"ServiceNotOpenedAfterCreation",
+                    // The three searches find nothing; the fourth open fails.
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("OpenServiceA", 5, 1, 3); },
+                    kStart + kNoneFound + kExtracted + kCreated, 4,
+                    {"  **ERROR:  Unable to open a handle to Glintwatch service.: Access is denied.\r\n"}, false, kOk},
+        FailureCase{"ServiceNotOpenedAfterCreationWithNoErrorsGwa",
+                    [](model::ModelPlatform& os, SetupOptions& options) {
+                      options.noErrorsA = true;
+                      os.core.FailCall("OpenServiceA", 5, 1, 3);
+                    },
+                    kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
+                        Pad("Checking Glintwatch service status") + kFirewall + kFinished,
+                    -1, {}, true, kOk},
+        FailureCase{"StatusUnreadable",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("QueryServiceStatus", 5); },
+                    kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
+                        Pad("Checking Glintwatch service status") + "ERROR\nUNKNOWN STATUS (0)\n" +
+                        Pad("Starting Glintwatch service") + "OK\n" + kFirewall + kFinished,
+                    -1, {"  **ERROR:  Could not query the Glintwatch service: Access is denied.\r\n"}, true, kOk},
+        FailureCase{"RuleForServiceARefused",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.firewall.failures["Add"] = kEFail; },
+                    kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
+                        "ERROR\n" + Pad("Adding firewall rule for GlntWchB") + "OK\n" + kFinished,
+                    -1, {"Add failed: 0x80004005\n"}, true, kOk},  // the firewall layer's own box
+        FailureCase{"ServiceBNotUnpacked",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.files.lockedPaths.insert(kServiceBPath); },
+                    kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
+                        "OK\n" + Pad("Adding firewall rule for GlntWchB") + "ERROR:gwpack failed with error #7\n" +
+                        kFinished,
+                    -1,
+                    {"  **ERROR: Unpacking services failed.  Please contact https://www.quorvale.example/contact for "
+                     "assistance.\n"},
+                    true, Bad("ERROR:")}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// ---- runs that stop with Back enabled ------------------------------------
+
+struct StopCase {
+  const char* name;
+  std::function<void(model::ModelPlatform&)> setup;
+  std::string text;
+  std::string box;
+  TextStyle styleLeft;  // the run stops without returning to the normal style
+};
+
+const StopCase kStops[] = {
+    {"ServiceANotUnpacked", [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kServiceAPath); },
+     kStart + kNoneFound + Pad("Extracting GlntWchA service"), "  ERROR:  Unpacking the Glintwatch service failed.",
+     TextStyle::Good},
+    {"AuthenticityFails", [](model::ModelPlatform& os) { os.trust.signatures.clear(); },
+     kStart + kNoneFound + Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") +
+         "ERROR\n",
+     "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad},
+    {"ServiceDoesNotStart", [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 5); },
+     kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
+         Pad("Checking Glintwatch service status") + "STOPPED\n" + Pad("Starting Glintwatch service") + "ERROR\n",
+     "  **ERROR:  Failed to start Glintwatch service: Access is denied.\r\n", TextStyle::Normal},
+};
+
+class InstallStopTest : public RunTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(InstallStopTest, InteractiveRunStopsWithBackEnabled) {
+  const StopCase& c = GetParam();
+  c.setup(os);
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(c.text, host.view.Text());
+  EXPECT_EQ(std::vector<std::string>{c.box}, os.ui.BoxTexts());
+  EXPECT_EQ(c.styleLeft, host.view.CurrentStyle());
+  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "agreement", "back:on"}), host.events);
+  EXPECT_TRUE(flags.runStarted);
+  EXPECT_FALSE(flags.runFinished);
+
+  // Further idle events of the same visit do nothing; a new visit runs again.
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(5u, host.events.size());
+  flags = {};
+  Idle();
+  EXPECT_EQ("title", host.events.at(5));
+}
+
+TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
+  for (bool noDisplay : {false, true}) {
+    SCOPED_TRACE(noDisplay ? "no-display" : "no-prompts");
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, "setup program bytes");
+    fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+    GetParam().setup(fresh);
+    options.noPrompts = true;
+    options.noDisplay = noDisplay;
+    FakeRunHost freshHost(fresh.core);
+    RunPageFlags freshFlags;
+    EXPECT_EQ(7, ExitCodeOf([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(GetParam().text + kStoppedUnattended, freshHost.view.Text());
+    EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{GetParam().box},
+              fresh.ui.BoxTexts());
+    ASSERT_GE(freshHost.events.size(), 2u);
+    EXPECT_EQ("back:on", freshHost.events[freshHost.events.size() - 2]);
+    EXPECT_EQ("force-close", freshHost.events.back());
+    const std::string log = fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log");
+    EXPECT_NE(std::string::npos, log.find(AsLog(kStoppedUnattended)));
+  }
+  InstallPlatform(&os.platform);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, InstallStopTest, ::testing::ValuesIn(kStops),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallRunTest, FailedAuthenticityRemovesTheUnpackedFile) {
+  os.trust.signatures.clear();
+  Idle();
+  EXPECT_FALSE(os.files.HasFile(kServiceAPath));
+  EXPECT_EQ(nullptr, os.services.Find("GlntWchA"));
+}
+
+// ---- entry -----------------------------------------------------------------
+
+TEST_F(InstallRunTest, FinishedRunAdvancesTheWizardOnlyWhenUnattended) {
+  struct Case {
+    bool noPrompts, noDisplay, shown, presses;
+  } cases[] = {
+      {false, false, true, false}, {true, false, true, true}, {true, false, false, false},
+      {false, true, false, true},  {true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    options.noPrompts = c.noPrompts;
+    options.noDisplay = c.noDisplay;
+    host.shown = c.shown;
+    host.events.clear();
+    flags = {true, true};
+    EXPECT_EQ(-1, Idle());
+    EXPECT_EQ(c.presses ? std::vector<std::string>{"press-next"} : std::vector<std::string>{}, host.events)
+        << c.noPrompts << c.noDisplay << c.shown;
+  }
+  EXPECT_EQ("", host.view.Text());
+}
+
+TEST_F(InstallRunTest, HiddenPageOrStartedRunDoesNothing) {
+  host.shown = false;
+  Idle();
+  flags = {true, false};
+  host.shown = true;
+  Idle();
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ("", host.view.Text());
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+}
+
+TEST_F(InstallRunTest, IdleEventsDuringTheRunReturnAtOnce) {
+  int nested = 0;
+  os.ui.onPump = [&] {
+    ++nested;
+    InstallUninstallRun(host, flags);
+  };
+  EXPECT_EQ(-1, Idle());
+  EXPECT_GT(nested, 40);
+  EXPECT_EQ(1, static_cast<int>(std::count(host.events.begin(), host.events.end(), "title")));
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, host.view.Text());
+}
+
+struct EntryCase {
+  const char* name;
+  bool install;
+  std::vector<const char*> args;
+  std::string title;
+  std::vector<std::string> firstEvents;
+};
+
+class InstallEntryTest : public RunTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(InstallEntryTest, TitleAgreementAndHiding) {
+  const EntryCase& c = GetParam();
+  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
+  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+  argv.push_back(nullptr);
+  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+  installMode = c.install;
+
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(c.title, host.title);
+  EXPECT_EQ(c.firstEvents, std::vector<std::string>(host.events.begin(), host.events.begin() + c.firstEvents.size()));
+  EXPECT_EQ(0u, host.view.Text().find("Checking user is Administrator"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, InstallEntryTest,
+    ::testing::Values(
+        EntryCase{"InstallFromActionPage", true, {}, "Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 3 - Installing",
+                  {"title", "next:off", "back:off", "agreement", "next:on"}},
+        EntryCase{"InstallSwitch", true, {"-i"}, "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
+                  {"title", "next:off", "back:off", "agreement", "next:on"}},
+        EntryCase{"InstallWithAcceptedAgreement", true, {"-i", "--i-accept-the-gw-eula"},
+                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
+                  {"title", "next:off", "back:off", "next:on"}},
+        EntryCase{"InstallWithoutDisplay", true, {"-i", "--no-display"},
+                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
+                  {"hide", "title", "next:off", "back:off", "agreement", "next:on"}},
+        EntryCase{"UninstallSwitch", false, {"-u"},
+                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing",
+                  {"title", "next:off", "back:off", "next:on"}},
+        EntryCase{"UninstallFromActionPage", false, {},
+                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 2 - Un-installing",
+                  {"title", "next:off", "back:off", "agreement", "next:on"}}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+// ---- client files inside the run --------------------------------------------
+
+TEST_F(InstallRunTest, ClientFilesComeBetweenTheCheckAndTheRegistration) {
+  os.files.AddDir("C:\\Games\\Quillbarrow");
+  UseCommandLine({"--install-dlls", "C:\\Games\\Quillbarrow"});
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch DLLs") + "OK\n" +
+                Pad("Enabling Glintwatch Client") + "OK\n" + kCreated + kStarted + kFirewall + kFinished,
+            host.view.Text());
+  EXPECT_EQ("cl_glintwatch 1\r\n", os.files.Contents("C:\\Games\\Quillbarrow\\gw\\gwclgame.cfg"));
+}
+
+TEST_F(InstallRunTest, MissingGameFolderEndsTheInstallBeforeTheService) {
+  UseCommandLine({"--install-dlls", "C:\\Games\\Missing"});
+  EXPECT_EQ(6, Idle());
+  EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch DLLs") +
+                "ERROR - Install drectory doesn't exist\nOK\n" + Pad("Enabling Glintwatch Client") +
+                "ERROR - Failed to create \"gwclgame.cfg\"\n",
+            host.view.Text());
+  EXPECT_EQ(nullptr, os.services.Find("GlntWchA"));
+  EXPECT_EQ("force-close", host.events.back());
+}
+
+// ---- paths that would not fit their buffers ------------------------------
+
+TEST_F(InstallRunTest, OverlongSystemDirectoryIsRefusedNotOverrun) {
+  // 1,013 characters: with "\GlntWchA.exe" the service path would need 1,026.
+  const std::string directory = "C:\\" + std::string(1010, 's');
+  os.system.systemDirectory = directory;
+  os.files.AddDir(directory);
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kNoneFound + Pad("Extracting GlntWchA service"), host.view.Text());
+  EXPECT_EQ(std::vector<std::string>{"  ERROR:  Unpacking the Glintwatch service failed."}, os.ui.BoxTexts());
+  EXPECT_FALSE(os.files.HasFile(directory + "\\GlntWchA.exe"));
+  EXPECT_EQ(0, os.core.CountCalls("CreateFileA:write"));
+  // Nor is the un-installer put there: its command would not fit either.
+  EXPECT_FALSE(os.files.HasFile(directory + "\\gwsvc.exe"));
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+}
+
+}  // namespace
+}  // namespace gw::testing

@@ -1,0 +1,87 @@
+// The start that install and uninstall share: rights checks, the
+// un-installer record (install only), the service control manager and the
+// search for the suite's services.
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ExitCodes.h"
+#include "app/Messages.h"
+#include "app/SetupLog.h"
+#include "app/SetupOptions.h"
+#include "app/WebAddresses.h"
+#include "engine/RunSteps.h"
+#include "engine/ServiceControl.h"
+#include "engine/Suite.h"
+#include "engine/UninstallRegistration.h"
+#include "support/SystemChecks.h"
+
+namespace gw {
+
+namespace {
+
+void CheckAdministrator(RunContext& run) {
+  WriteLabel(run, "Checking user is Administrator");
+  run.view.SetInsertionPointEnd();
+  if (IsUserAdmin()) {
+    WriteOk(run);
+    return;
+  }
+  ShowMessage(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
+                          "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
+              kSupportFaqAddress);
+  WriteError(run);
+}
+
+void CheckPrivileges(RunContext& run) {
+  WriteLabel(run, "Checking Administrator privileges");
+  char errorText[1025] = {};
+  if (EnableSetupPrivileges(errorText, 1024) != 0) {
+    WriteOk(run);
+    return;
+  }
+  ShowMessage(Format("  **ERROR:  The administrator privilege check failed. (%s)  If you need assistance with this, "
+                     "please visit our FAQ page at:  ",
+                     errorText) +
+              kSupportFaqAddress);
+  WriteError(run);
+}
+
+// Before any service is touched, whatever the later steps do.
+void RecordUninstaller() {
+  if (CommandLineHas("no-uninstall")) return;
+  std::string folder;
+  if (CommandLineValue("uninstaller-path", folder)) {
+    Options().uninstallerPath = folder;
+  } else {
+    folder = Options().dllPath;  // empty without install-dlls: the system directory
+  }
+  RegisterUninstaller(folder);
+}
+
+void OpenManager(RunContext& run) {
+  WriteLabel(run, "Opening Service Control Manager");
+  Pump();
+  run.manager = OpenServiceManager();
+  if (run.manager) {
+    WriteOk(run);
+    return;
+  }
+  WriteError(run);
+  ShowMessage(std::string("  **ERROR:  ") + kManagerErrorText);
+  EndRun(run, kExitNoServiceManager);
+}
+
+}  // namespace
+
+void RunStartSteps(RunContext& run) {
+  CheckAdministrator(run);
+  CheckPrivileges(run);
+  if (installMode) RecordUninstaller();
+  OpenManager(run);
+  WriteLabel(run, "Searching for GlntWchA");
+  run.serviceA = OpenSuiteService(run.manager, kServiceA);
+  run.serviceB = OpenSuiteService(run.manager, kServiceB);
+  run.driverK = OpenSuiteService(run.manager, kDriverK);
+}
+
+}  // namespace gw

@@ -1,0 +1,49 @@
+#pragma once
+// Pieces shared by the install and uninstall runs: the run's state and the
+// small writing, waiting and ending helpers every step uses.
+#include <cstdint>
+#include <string>
+
+#include "engine/RunHost.h"
+#include "platform/ServiceApi.h"
+
+namespace gw {
+
+// What one install or uninstall run holds between its steps.
+struct RunContext {
+  explicit RunContext(RunHost& runHost) : host(runHost), view(runHost.View()) {}
+  RunHost& host;
+  TextView& view;
+  bool firewallWanted = true;
+  ServiceHandle manager;
+  ServiceHandle serviceA;
+  ServiceHandle serviceB;
+  ServiceHandle driverK;
+  // One record for every stop of the run, never cleared between them.
+  ServiceStatus status;
+};
+
+// A step name padded to 35 columns, with no line end.
+void WriteLabel(RunContext& run, const char* name);
+void WriteText(RunContext& run, const std::string& text);
+void WriteOk(RunContext& run);
+void WriteError(RunContext& run);
+
+void Pump();
+// `rounds` times (sleep `milliseconds`, pump).
+void SleepAndPump(int rounds, std::uint32_t milliseconds);
+
+// Forced close of the page, then the end of the process.
+[[noreturn]] void EndRun(RunContext& run, int exitCode);
+// A fresh manager after a deletion or creation; ends the process with exit
+// code 3 when none can be had.
+void ReopenManagerOrEnd(RunContext& run);
+
+// The steps of the run after the start they share.
+// Returns true when the run reached its normal end.
+bool RunInstallSteps(RunContext& run);
+bool RunUninstallSteps(RunContext& run);
+// Rights checks, un-installer record (install), manager, search.
+void RunStartSteps(RunContext& run);
+
+}  // namespace gw

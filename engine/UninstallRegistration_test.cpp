@@ -1,0 +1,195 @@
+#include "engine/UninstallRegistration.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/test/RunFixture.h"
+
+namespace gw::testing {
+namespace {
+
+constexpr const char* kProgram = "setup program bytes";
+
+class RegisterUninstallerTest : public ModelTest {
+ protected:
+  RegisterUninstallerTest() { os.files.AddFile(os.system.executablePath, kProgram); }
+
+  const model::ModelValue* Value(const char* name) { return os.registry.Value(kUninstallKeyPath, name); }
+  std::string Text(const char* name) {
+    const model::ModelValue* value = Value(name);
+    return value == nullptr ? "<missing>" : value->bytes;
+  }
+};
+
+TEST_F(RegisterUninstallerTest, DefaultFolderIsTheSystemDirectory) {
+  RegisterUninstaller("");
+  EXPECT_EQ(kProgram, os.files.Contents("C:\\windows\\system32\\gwsvc.exe"));
+
+  // Every value is REG_EXPAND_SZ with its terminating zero stored.
+  const struct {
+    const char* name;
+    std::string text;
+  } values[] = {
+      {"UninstallString", "\"C:\\windows\\system32\\gwsvc.exe\" -u"},
+      {"DisplayName", "Glintwatch Services"},
+      {"DisplayVersion", "0.993"},
+      {"HelpLink", "https://support.quorvale.example/glintwatch/faq"},
+      {"URLInfoAbout", "https://support.quorvale.example/glintwatch/faq"},
+      {"Publisher", "Quorvale, Inc."},
+  };
+  for (const auto& expected : values) {
+    const model::ModelValue* value = Value(expected.name);
+    ASSERT_NE(nullptr, value) << expected.name;
+    EXPECT_EQ(kRegExpandSz, value->type) << expected.name;
+    EXPECT_EQ(expected.text + std::string(1, '\0'), value->bytes) << expected.name;
+  }
+  EXPECT_EQ(6, os.core.CountCalls("RegSetValueExA"));
+  EXPECT_EQ(0, os.registry.openKeys);
+}
+
+TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
+  // The n-th write fails: exactly the values before it are there.
+  const char* order[] = {"UninstallString", "DisplayName", "DisplayVersion", "HelpLink", "URLInfoAbout", "Publisher"};
+  for (int failing = 0; failing < 6; ++failing) {
+    model::ModelPlatform fresh;
+    fresh.core.FailCall("RegSetValueExA", 5, -1, failing);
+    RegisterUninstaller("");
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(i < failing, fresh.registry.Value(kUninstallKeyPath, order[i]) != nullptr) << failing << order[i];
+  }
+  InstallPlatform(&os.platform);
+}
+
+TEST_F(RegisterUninstallerTest, GivenFolderIsTakenUnchangedAndQuoted) {
+  os.files.AddDir("C:\\Program Files\\Glintwatch");
+  RegisterUninstaller("C:\\Program Files\\Glintwatch");
+  EXPECT_EQ(kProgram, os.files.Contents("C:\\Program Files\\Glintwatch\\gwsvc.exe"));
+  // Quoted, so Windows cannot run "C:\Program.exe" instead.
+  EXPECT_EQ(std::string("\"C:\\Program Files\\Glintwatch\\gwsvc.exe\" -u") + '\0', Text("UninstallString"));
+}
+
+TEST_F(RegisterUninstallerTest, ExistingKeyIsReusedAndOverwritten) {
+  auto& key = os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)];
+  key["displayname"] = {kRegSz, "Old Name"};
+  key["estimatedsize"] = {4, "1234"};
+  os.files.AddFile("C:\\windows\\system32\\gwsvc.exe", "older copy");
+  RegisterUninstaller("");
+  EXPECT_EQ(0, os.core.CountCalls("RegCreateKeyA"));
+  EXPECT_EQ(kRegExpandSz, Value("DisplayName")->type);
+  EXPECT_EQ(std::string("Glintwatch Services") + '\0', Text("DisplayName"));
+  EXPECT_EQ("1234", Text("EstimatedSize"));
+  EXPECT_EQ(kProgram, os.files.Contents("C:\\windows\\system32\\gwsvc.exe"));
+}
+
+TEST_F(RegisterUninstallerTest, KeyThatCannotBeOpenedIsCreatedAndOpenedAgain) {
+  os.core.FailCall("RegOpenKeyExA", 5);
+  RegisterUninstaller("");
+  EXPECT_EQ(1, os.core.CountCalls("RegCreateKeyA"));
+  EXPECT_EQ(2, os.core.CountCalls("RegOpenKeyExA"));
+  EXPECT_EQ(std::string("Quorvale, Inc.") + '\0', Text("Publisher"));
+  EXPECT_EQ(0, os.registry.openKeys);
+}
+
+TEST_F(RegisterUninstallerTest, SilentFailures) {
+  struct Case {
+    const char* what;
+    std::function<void(model::ModelPlatform&)> fail;
+    bool copied;
+    bool values;
+  } cases[] = {
+      {"key neither opened nor created",
+       [](model::ModelPlatform& os) {
+         os.core.FailCall("RegOpenKeyExA", 5, -1);
+         os.core.FailCall("RegCreateKeyA", 5);
+       },
+       true, false},
+      {"created but not opened", [](model::ModelPlatform& os) { os.core.FailCall("RegOpenKeyExA", 5, 2); }, true, false},
+      {"program file missing", [](model::ModelPlatform& os) { os.files.RemoveFile(os.system.executablePath); }, false,
+       true},
+      {"copy refused", [](model::ModelPlatform& os) { os.core.FailCall("CopyFileA", 5); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, kProgram);
+    c.fail(fresh);
+    RegisterUninstaller("");
+    EXPECT_EQ(c.copied, fresh.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
+    EXPECT_EQ(c.values, fresh.registry.Value(kUninstallKeyPath, "UninstallString") != nullptr);
+    EXPECT_TRUE(fresh.ui.boxes.empty());
+    EXPECT_EQ(0, fresh.registry.openKeys);
+  }
+  InstallPlatform(&os.platform);
+}
+
+TEST_F(RegisterUninstallerTest, FolderTooLongForThePathIsRefused) {
+  // folder + "\gwsvc.exe -u" must fit 1,023 characters and the zero.
+  const std::string tail = "\\gwsvc.exe -u";
+  const std::string fits = "C:\\" + std::string(1023 - tail.size() - 3, 'f');
+  const std::string tooLong = fits + "g";
+  os.files.AddDir(fits);
+  os.files.AddDir(tooLong);
+
+  RegisterUninstaller(tooLong);
+  EXPECT_FALSE(os.files.HasFile(tooLong + "\\gwsvc.exe"));
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+
+  RegisterUninstaller(fits);
+  EXPECT_TRUE(os.files.HasFile(fits + "\\gwsvc.exe"));
+  EXPECT_EQ("\"" + fits + "\\gwsvc.exe\" -u" + '\0', Text("UninstallString"));
+}
+
+TEST_F(RegisterUninstallerTest, ProgramNameIsCutAfterTheLastBackslash) {
+  os.system.executablePath = "C:\\Users\\player\\Downloads\\gwsvc (1).exe";
+  os.files.AddFile(os.system.executablePath, kProgram);
+  RegisterUninstaller("");
+  EXPECT_EQ(kProgram, os.files.Contents("C:\\windows\\system32\\gwsvc (1).exe"));
+  EXPECT_EQ(std::string("\"C:\\windows\\system32\\gwsvc (1).exe\" -u") + '\0', Text("UninstallString"));
+}
+
+// ---- where the install run puts it --------------------------------------
+
+struct FolderCase {
+  const char* name;
+  std::vector<const char*> args;
+  std::string copy;  // empty: none
+  std::string uninstallerPath;
+};
+
+class RegisterUninstallerRunTest : public RunTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(RegisterUninstallerRunTest, InstallChoosesTheFolder) {
+  const FolderCase& c = GetParam();
+  os.files.AddDir("C:\\Games\\Quillbarrow");
+  os.files.AddDir("D:\\Tools");
+  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
+  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+  argv.push_back(nullptr);
+  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(c.uninstallerPath, options.uninstallerPath);
+  if (c.copy.empty()) {
+    EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+    EXPECT_EQ(0, os.core.CountCalls("CopyFileA"));
+  } else {
+    EXPECT_EQ("setup program bytes", os.files.Contents(c.copy));
+    EXPECT_EQ("\"" + c.copy + "\" -u" + '\0', os.registry.Value(kUninstallKeyPath, "UninstallString")->bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RegisterUninstallerRunTest,
+    ::testing::Values(FolderCase{"Default", {}, "C:\\windows\\system32\\gwsvc.exe", ""},
+                      FolderCase{"UninstallerPath", {"--uninstaller-path", "D:\\Tools"}, "D:\\Tools\\gwsvc.exe",
+                                 "D:\\Tools"},
+                      FolderCase{"GameFolder", {"--install-dlls", "C:\\Games\\Quillbarrow"},
+                                 "C:\\Games\\Quillbarrow\\gwsvc.exe", ""},
+                      FolderCase{"UninstallerPathBeforeGameFolder",
+                                 {"--install-dlls", "C:\\Games\\Quillbarrow", "--uninstaller-path", "D:\\Tools"},
+                                 "D:\\Tools\\gwsvc.exe", "D:\\Tools"},
+                      FolderCase{"NoUninstall", {"--no-uninstall"}, "", ""}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gw::testing

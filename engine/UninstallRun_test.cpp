@@ -1,0 +1,197 @@
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/test/RunFixture.h"
+
+namespace gw::testing {
+namespace {
+
+const std::string kStart = Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") +
+                           "OK\n" + Pad("Opening Service Control Manager") + "OK\n";
+const std::string kSearch = Pad("Searching for GlntWchA");
+const std::string kRemovedFiles = Pad("Removing Service/Driver files") + "OK\n";
+const std::string kRemovedLogs = Pad("Removing logs") + "OK\n" + Pad("Removing log directory") + "OK\n";
+const std::string kNote = "NOTE:  A reboot may be necessary to completely remove the service files.";
+const std::string kManagerReopenBox =
+    "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
+    "this computer.: Access is denied.\r\n";
+
+class UninstallRunTest : public RunTest {
+ protected:
+  UninstallRunTest() {
+    installMode = false;
+    os.registry.keys["software\\quorvale"];
+  }
+};
+
+TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
+  UseCommandLine({"-u", "--no-prompts"});
+  InstallSuite();
+  EXPECT_EQ(-1, Idle());
+
+  EXPECT_EQ(kStart + kSearch + "Found - OK (stopped)\n" + kRemovedFiles + Pad("Removing registry entries") + "OK\n" +
+                kRemovedLogs + kNote + "Finished!  ",
+            host.view.Text());
+  const StyledRun ok = Good("OK\n");
+  EXPECT_EQ(std::vector<StyledRun>({ok, ok, ok, Good("OK (stopped)\n"), ok, ok, ok, ok}), host.view.ColouredRuns());
+  EXPECT_EQ(TextStyle::Normal, host.view.CurrentStyle());
+  EXPECT_EQ(AsLog(host.view.Text()), LogFile());
+  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing", host.title);
+  // Started as the un-installer: no agreement.
+  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "next:on", "back:on"}), host.events);
+  EXPECT_TRUE(flags.runFinished);
+  EXPECT_TRUE(os.ui.boxes.empty());
+
+  EXPECT_TRUE(os.services.services.empty());
+  for (const char* path : {kServiceAPath, kServiceBPath, kDriverPath,
+                           "C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchA.log",
+                           "C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchB.log"})
+    EXPECT_FALSE(os.files.HasFile(path)) << path;
+  // The setup log keeps its folder.
+  EXPECT_TRUE(os.files.DirExists("C:\\windows\\system32\\LogFiles\\Glintwatch"));
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_FALSE(os.registry.HasKey("SOFTWARE\\Quorvale\\GlntWchA"));
+  EXPECT_FALSE(os.registry.HasKey("SOFTWARE\\Quorvale\\GlntWchB"));
+  EXPECT_TRUE(os.registry.HasKey("SOFTWARE\\Quorvale"));
+  EXPECT_EQ(std::set<std::string>{"c:\\downloads\\gwsvc.exe"}, os.files.pendingRebootDeletes);
+  EXPECT_EQ(0, os.services.openHandles);
+  EXPECT_EQ(0, os.registry.openKeys);
+
+  // Unattended: the next idle event moves the wizard on.
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ("press-next", host.events.back());
+}
+
+TEST_F(UninstallRunTest, PausesBetweenTheServicesAndTheFiles) {
+  UseCommandLine({"-u"});
+  InstallSuite();
+  Idle();
+  // GlntWchA: one 10 ms poll and the 500 ms pause before its deletion.
+  EXPECT_EQ(510u, host.view.TimeOf("Found - ") - host.view.TimeOf(kSearch));
+  // 1 ms, GlntWchB (510), 1 ms, the driver (510), twice 1 ms.
+  EXPECT_EQ(1024u, host.view.TimeOf(Pad("Removing Service/Driver files")) - host.view.TimeOf("OK (stopped)\n"));
+  // Four rounds of 1 ms after the files.
+  EXPECT_EQ(4u, host.view.TimeOf(Pad("Removing registry entries")) - host.view.TimeOf(Pad("Removing Service/Driver files")));
+}
+
+TEST_F(UninstallRunTest, NothingInstalledFromTheActionPage) {
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
+                kRemovedLogs + "Finished!  ",
+            host.view.Text());
+  EXPECT_EQ(Bad("ERROR\n"), host.view.ColouredRuns().at(5));
+  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 2 - Un-installing", host.title);
+  EXPECT_EQ("agreement", host.events.at(3));
+  EXPECT_TRUE(os.files.pendingRebootDeletes.empty());
+  // An uninstall never records the un-installer.
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_FALSE(os.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
+  EXPECT_TRUE(flags.runFinished);
+  // Interactive: Next waits for a click.
+  Idle();
+  EXPECT_EQ("back:on", host.events.back());
+}
+
+TEST_F(UninstallRunTest, ServiceKeyWithSubkeysIsAnError) {
+  InstallSuite();
+  os.registry.keys["software\\quorvale\\glntwcha\\state"];
+  EXPECT_EQ(-1, Idle());
+  EXPECT_NE(std::string::npos, host.view.Text().find(Pad("Removing registry entries") + "ERROR\n"));
+  // The others go all the same.
+  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_FALSE(os.registry.HasKey("SOFTWARE\\Quorvale\\GlntWchB"));
+}
+
+// ---- services that do not stop -------------------------------------------
+
+struct StopCase {
+  const char* name;
+  std::function<void(model::ModelPlatform&)> setup;
+  std::string serviceText;  // between the search label and the file step
+  std::vector<StyledRun> coloured;  // after the three start lines
+  std::vector<std::string> killed;
+};
+
+class UninstallStopTest : public UninstallRunTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(UninstallStopTest, WritesWhatDidNotStop) {
+  const StopCase& c = GetParam();
+  InstallSuite();
+  c.setup(os);
+  EXPECT_EQ(-1, Idle());
+  const std::string expected = kStart + kSearch + c.serviceText + kRemovedFiles;
+  EXPECT_EQ(expected, host.view.Text().substr(0, expected.size()));
+  const auto coloured = host.view.ColouredRuns();
+  EXPECT_EQ(c.coloured, std::vector<StyledRun>(coloured.begin() + 3, coloured.begin() + 3 + c.coloured.size()));
+  EXPECT_EQ(c.killed, os.core.killed);
+  EXPECT_TRUE(flags.runFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, UninstallStopTest,
+    ::testing::Values(
+        StopCase{"DriverAfterStoppedServiceA",
+                 [](model::ModelPlatform& os) { MakeUnstoppable(os, "GlntWchK"); },
+                 "Found - OK (stopped)\nERROR (Could not stop GlntWchK.sys)",
+                 {Good("OK (stopped)\n"), Bad("ERROR (Could not stop GlntWchK.sys)"), Good("OK\n")},
+                 {}},
+        StopCase{"DriverAfterServiceAThatSurvived",
+                 [](model::ModelPlatform& os) {
+                   MakeUnstoppable(os, "GlntWchA");
+                   MakeUnstoppable(os, "GlntWchK");
+                 },
+                 "Found - ERROR (Could not stop service)ERROR (Could not stop GlntWchK.sys)",
+                 {Bad("ERROR (Could not stop service)ERROR (Could not stop GlntWchK.sys)"), Good("OK\n")},
+                 {"GlntWchA.exe"}},
+        StopCase{"ServiceAEndedByItsProcess",
+                 [](model::ModelPlatform& os) {
+                   os.services.Find("GlntWchA")->stopBehaviour = model::StopBehaviour::NeverStops;
+                 },
+                 "Found - OK (stopped)\n", {Good("OK (stopped)\n"), Good("OK\n")}, {"GlntWchA.exe"}},
+        StopCase{"ServiceBSaysNothing",
+                 [](model::ModelPlatform& os) { MakeUnstoppable(os, "GlntWchB"); },
+                 "Found - OK (stopped)\n", {Good("OK (stopped)\n"), Good("OK\n")}, {"GlntWchB.exe"}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// ---- the manager cannot be reopened after a deletion ---------------------
+
+TEST_F(UninstallRunTest, ManagerNotReopenedEndsWithExitCodeThree) {
+  struct Case {
+    const char* installed;
+    std::string text;
+  } cases[] = {
+      {"GlntWchA", kStart + kSearch},  // "Found - " comes after the reopen
+      {"GlntWchB", kStart + kSearch + "Not Found - OK\n"},
+      {"GlntWchK", kStart + kSearch + "Not Found - OK\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    model::ModelPlatform fresh;
+    fresh.services.Add(c.installed, kServiceRunning);
+    fresh.core.FailCall("OpenSCManagerA", kErrorAccessDenied, 1, 1);
+    FakeRunHost freshHost(fresh.core);
+    RunPageFlags freshFlags;
+    EXPECT_EQ(3, ExitCodeOf([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(c.text, freshHost.view.Text());
+    EXPECT_EQ(std::vector<std::string>{kManagerReopenBox}, fresh.ui.BoxTexts());
+    EXPECT_EQ("force-close", freshHost.events.back());
+  }
+  InstallPlatform(&os.platform);
+}
+
+TEST_F(UninstallRunTest, OverlongSystemDirectoryRemovesNothingOutsideIt) {
+  // Every removal path would pass 1,023 characters; none is attempted.
+  const std::string directory = "C:\\" + std::string(1010, 's');
+  os.system.systemDirectory = directory;
+  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
+                kRemovedLogs + "Finished!  ",
+            host.view.Text());
+  EXPECT_EQ(0, os.core.CountCalls("DeleteFileA"));
+  EXPECT_EQ(0, os.core.CountCalls("RemoveDirectoryA"));
+}
+
+}  // namespace
+}  // namespace gw::testing

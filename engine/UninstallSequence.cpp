@@ -1,0 +1,142 @@
+// The uninstall after the shared start: stop and delete the three services,
+// then remove their files, registry entries and logs.
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/SetupLog.h"
+#include "engine/RunSteps.h"
+#include "engine/ServiceControl.h"
+#include "engine/Suite.h"
+#include "engine/SystemPaths.h"
+#include "platform/Platform.h"
+#include "support/SystemChecks.h"
+
+namespace gw {
+
+namespace {
+
+constexpr const char* kLogFolderTail = "\\LogFiles\\Glintwatch\\";
+
+// Each path from a fresh look at the system directory; one that cannot be
+// built is skipped rather than aimed at the drive's root.
+void RemoveSystemFile(const std::string& tail) {
+  std::string path;
+  if (SystemFilePath(tail, path)) Os().files.RemoveFile(path);
+}
+
+void RemoveServiceA(RunContext& run) {
+  if (!run.serviceA) {
+    WriteText(run, "Not Found - ");
+    run.view.SetDefaultStyle(TextStyle::Good);
+    WriteText(run, "OK\n");
+  } else {
+    const bool stopped = StopServiceAndWait(run.serviceA, run.status).stopped;
+    if (!stopped) TerminateServiceProcess(kServiceA);
+    DeleteServiceEntry(run.serviceA);
+    ReopenManagerOrEnd(run);
+    WriteText(run, "Found - ");
+    if (!stopped && IsProcessRunning(kServiceA) == 1) {
+      run.view.SetDefaultStyle(TextStyle::Bad);
+      WriteText(run, "ERROR (Could not stop service)");
+    } else {
+      run.view.SetDefaultStyle(TextStyle::Good);
+      WriteText(run, "OK (stopped)\n");
+    }
+  }
+  run.view.SetDefaultStyle(TextStyle::Normal);
+  Pump();
+  SleepAndPump(1, 1);
+}
+
+void RemoveServiceB(RunContext& run) {
+  if (run.serviceB) {
+    if (!StopServiceAndWait(run.serviceB, run.status).stopped) TerminateServiceProcess(kServiceB);
+    DeleteServiceEntry(run.serviceB);
+    ReopenManagerOrEnd(run);
+  }
+  Pump();
+  Os().system.Sleep(1);
+}
+
+void RemoveDriverK(RunContext& run) {
+  if (run.driverK) {
+    const bool stopped = StopServiceAndWait(run.driverK, run.status).stopped;
+    DeleteServiceEntry(run.driverK);
+    if (!stopped) {
+      // No line end: it runs on after whatever the GlntWchA line left.
+      WriteResult(&run.view, TextStyle::Bad, "ERROR (Could not stop GlntWchK.sys)");
+    }
+    ReopenManagerOrEnd(run);
+  }
+  Pump();
+  SleepAndPump(2, 1);
+}
+
+void RemoveFiles(RunContext& run) {
+  WriteLabel(run, "Removing Service/Driver files");
+  RemoveSystemFile("\\GlntWchA.exe");
+  RemoveSystemFile("\\GlntWchB.exe");
+  RemoveSystemFile("\\drivers\\GlntWchK.sys");
+  WriteOk(run);
+  Pump();
+  SleepAndPump(4, 1);
+}
+
+void RemoveRegistryEntries(RunContext& run) {
+  WriteLabel(run, "Removing registry entries");
+  RegistryApi& registry = Os().registry;
+  KeyHandle uninstallKey;
+  if (registry.OpenKey(kUninstallKey, kKeyAllAccess, uninstallKey) == 0) {
+    for (const char* name : {"DisplayName", "DisplayVersion", "UninstallString", "HelpLink", "URLInfoAbout", "Publisher"})
+      registry.DeleteValue(uninstallKey, name);
+    uninstallKey.Close();
+  }
+  registry.DeleteKey(kUninstallKey);
+  if (registry.DeleteKey(kServiceAKey) == 0) {
+    WriteOk(run);
+  } else {
+    WriteError(run);
+  }
+  registry.DeleteKey(kServiceBKey);
+}
+
+void RemoveLogs(RunContext& run) {
+  WriteLabel(run, "Removing logs");
+  RemoveSystemFile(std::string(kLogFolderTail) + "\\GlntWchA.log");
+  RemoveSystemFile(std::string(kLogFolderTail) + "\\GlntWchB.log");
+  WriteOk(run);
+
+  WriteLabel(run, "Removing log directory");
+  // Refused while the setup log is in the folder, which it normally is.
+  std::string folder;
+  if (SystemFilePath(kLogFolderTail, folder)) Os().files.RemoveDir(folder);
+  WriteOk(run);
+}
+
+}  // namespace
+
+bool RunUninstallSteps(RunContext& run) {
+  RemoveServiceA(run);
+  RemoveServiceB(run);
+  RemoveDriverK(run);
+  RemoveFiles(run);
+  RemoveRegistryEntries(run);
+  RemoveLogs(run);
+
+  // Started as the registered un-installer: the program cannot delete itself
+  // while it runs.
+  const bool fromCommandLine = CommandLineHas("u");
+  if (fromCommandLine) Os().files.DeleteAtReboot(Os().system.ExecutablePath());
+
+  Pump();
+  SleepAndPump(2, 1);
+  run.view.SetDefaultStyle(TextStyle::Normal);
+  if (fromCommandLine) WriteText(run, "NOTE:  A reboot may be necessary to completely remove the service files.");
+  WriteText(run, "Finished!  ");
+  run.host.EnableNext(true);
+  run.host.EnableBack(true);
+  run.manager.Close();
+  return true;
+}
+
+}  // namespace gw
