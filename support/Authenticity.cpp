@@ -1,6 +1,79 @@
-// STUB: replaced by the signature check.
+// The signature check of the unpacked service executable: the system's
+// Authenticode verdict, then our own checks of the publisher and of the
+// time stamp.
 #include "support/Authenticity.h"
 
+#include <cstring>
+#include <string>
+
+#include "platform/Platform.h"
+#include "support/Firewall.h"  // AnsiToWide
+
 namespace gw {
-int VerifyFileAuthenticity(const char*) { return 0; }
+
+namespace {
+
+constexpr const char* kCounterSignatureOid = "1.2.840.113549.1.9.6";  // szOID_RSA_counterSign
+constexpr const char* kSigningTimeOid = "1.2.840.113549.1.9.5";       // szOID_RSA_signingTime
+constexpr std::size_t kMaxWidePath = 260;                             // MAX_PATH, terminator included
+
+const CryptAttribute* FirstAttribute(const std::vector<CryptAttribute>& attributes, const char* objectId) {
+  for (const auto& attribute : attributes) {
+    if (attribute.objectId == objectId) return &attribute;
+  }
+  return nullptr;
+}
+
+bool HasExpectedPublisher(const std::string& name) {
+  // Case-sensitive, over the publisher's length only: a longer name that
+  // starts with it is accepted.
+  const std::size_t length = std::strlen(kExpectedPublisher);
+  return name.compare(0, length, kExpectedPublisher) == 0;
+}
+
+}  // namespace
+
+int VerifyFileAuthenticity(const char* path) {
+  if (path == nullptr) return 0;
+  if (!Os().files.OpenForRead(path)) return 0;  // opened and closed at once
+
+  const std::wstring widePath = AnsiToWide(path);
+  if (widePath.size() + 1 > kMaxWidePath) return 0;
+
+  TrustApi& trust = Os().trust;
+  if (trust.VerifyTrust(widePath) != 0) return 0;
+
+  // Declared so that they go in the order certificates, store, message.
+  CryptMsgHandle message;
+  CertStoreHandle store;
+  if (!trust.QueryEmbeddedSignature(widePath, store, message)) return 0;
+
+  SignerInfo signer;
+  if (!trust.GetSignerInfo(message, signer)) return 0;
+
+  CertificateHandle signerCertificate = trust.FindSignerCertificate(store, signer);
+  if (!signerCertificate) return 0;
+
+  std::string name;
+  if (!trust.GetSimpleDisplayName(signerCertificate, name)) return 0;
+  if (!HasExpectedPublisher(name)) return 0;
+
+  // Only the first counter-signature counts; an RFC 3161 token is not one.
+  const CryptAttribute* counterSignature = FirstAttribute(signer.unauthenticated, kCounterSignatureOid);
+  if (counterSignature == nullptr || counterSignature->values.empty()) return 0;
+  SignerInfo counterSigner;
+  if (!trust.DecodeSignerInfo(counterSignature->values.front(), counterSigner)) return 0;
+
+  CertificateHandle timeStampCertificate = trust.FindSignerCertificate(store, counterSigner);
+  if (!timeStampCertificate) return 0;
+
+  const CryptAttribute* signingTime = FirstAttribute(counterSigner.authenticated, kSigningTimeOid);
+  if (signingTime == nullptr || signingTime->values.empty()) return 0;
+  std::uint64_t fileTime = 0;
+  if (!trust.DecodeSigningTime(signingTime->values.front(), fileTime)) return 0;
+
+  // Both the signing time and the certificate's bounds are UTC.
+  return trust.VerifyTimeValidity(fileTime, timeStampCertificate) == 0 ? 1 : 0;
+}
+
 }  // namespace gw

@@ -1,10 +1,174 @@
-// STUB: replaced by the firewall layer.
+// The four firewall operations over the INetFwMgr family. Each failure shows
+// its message (through ShowMessage, so never under no-display) and hands the
+// HRESULT back; every interface and string obtained is released on the way
+// out, in the order written below.
 #include "support/Firewall.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "app/Messages.h"
+#include "platform/Platform.h"
+
+#ifdef _WIN32
+#include "platform/win32/Win32Facilities.h"
+#endif
+
 namespace gw {
-HResult WindowsFirewallGetProfile(ComHandle&) { return kEFail; }
-HResult WindowsFirewallIsOn(const ComHandle&, bool& on) { on = false; return kEFail; }
-HResult WindowsFirewallAppIsEnabled(const ComHandle&, const std::wstring&, bool& enabled) { enabled = false; return kEFail; }
-HResult WindowsFirewallAddApp(const ComHandle&, const std::wstring&, const std::wstring&) { return kEFail; }
-std::wstring AnsiToWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+namespace {
+
+bool Failed(HResult hr) { return hr < 0; }
+
+void ShowFailure(const char* what, HResult hr) {
+  char text[128];
+  // The HRESULT as its 32 bits, whatever the width of long.
+  std::snprintf(text, sizeof text, "%s failed: 0x%08lx\n", what,
+                static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  ShowMessage(text);
+}
+
+}  // namespace
+
+HResult WindowsFirewallGetProfile(ComHandle& profile) {
+  FirewallApi& firewall = Os().firewall;
+  profile = ComHandle();
+
+  // No firewall service: no message, the caller sees the HRESULT.
+  ComHandle manager;
+  HResult hr = firewall.CreateManager(manager);
+  if (Failed(hr)) return hr;
+
+  ComHandle policy;
+  hr = firewall.GetLocalPolicy(manager, policy);
+  if (Failed(hr)) {
+    ShowFailure("get_LocalPolicy", hr);
+  } else {
+    hr = firewall.GetCurrentProfile(policy, profile);
+  }
+
+  policy.Close();
+  manager.Close();
+  return hr;
+}
+
+HResult WindowsFirewallIsOn(const ComHandle& profile, bool& on) {
+  on = false;
+  bool enabled = false;
+  HResult hr = Os().firewall.GetFirewallEnabled(profile, enabled);
+  if (Failed(hr)) {
+    ShowFailure("get_FirewallEnabled", hr);
+    return hr;
+  }
+  on = enabled;
+  return hr;
+}
+
+HResult WindowsFirewallAppIsEnabled(const ComHandle& profile, const std::wstring& imagePath, bool& enabled) {
+  FirewallApi& firewall = Os().firewall;
+  enabled = false;
+
+  ComHandle applications;
+  HResult hr = firewall.GetAuthorizedApplications(profile, applications);
+  if (Failed(hr)) {
+    ShowFailure("get_AuthorizedApplications", hr);
+    return hr;
+  }
+
+  BstrHandle path = firewall.AllocString(imagePath);
+  ComHandle entry;
+  if (!path) {
+    hr = kEOutOfMemory;
+    ShowFailure("SysAllocString", hr);
+  } else if (Failed(firewall.Item(applications, path, entry))) {
+    hr = kSOk;  // not listed is an answer, not a failure
+  } else {
+    bool entryEnabled = false;
+    hr = firewall.GetEnabled(entry, entryEnabled);
+    if (Failed(hr)) {
+      ShowFailure("get_Enabled", hr);
+    } else {
+      enabled = entryEnabled;
+    }
+  }
+
+  path.Close();
+  entry.Close();
+  applications.Close();
+  return hr;
+}
+
+HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imagePath, const std::wstring& name) {
+  FirewallApi& firewall = Os().firewall;
+
+  bool enabled = false;
+  HResult hr = WindowsFirewallAppIsEnabled(profile, imagePath, enabled);
+  if (Failed(hr)) {
+    ShowFailure("WindowsFirewallAppIsEnabled", hr);
+    return hr;
+  }
+  // A disabled entry counts as missing: a new one is added beside it.
+  if (enabled) return hr;
+
+  ComHandle applications;
+  ComHandle application;
+  BstrHandle pathString;
+  BstrHandle nameString;
+  do {
+    hr = firewall.GetAuthorizedApplications(profile, applications);
+    if (Failed(hr)) {
+      ShowFailure("get_AuthorizedApplications", hr);
+      break;
+    }
+    hr = firewall.CreateAuthorizedApplication(application);
+    if (Failed(hr)) {
+      ShowFailure("CoCreateInstance", hr);
+      break;
+    }
+    pathString = firewall.AllocString(imagePath);
+    if (!pathString) {
+      hr = kEOutOfMemory;
+      ShowFailure("SysAllocString", hr);
+      break;
+    }
+    hr = firewall.PutProcessImageFileName(application, pathString);
+    if (Failed(hr)) {
+      ShowFailure("put_ProcessImageFileName", hr);
+      break;
+    }
+    // An empty name is refused like an exhausted allocation.
+    nameString = firewall.AllocString(name);
+    if (!nameString || firewall.StringLength(nameString) == 0) {
+      hr = kEOutOfMemory;
+      ShowFailure("SysAllocString", hr);
+      break;
+    }
+    hr = firewall.PutName(application, nameString);
+    if (Failed(hr)) {
+      ShowFailure("put_Name", hr);
+      break;
+    }
+    hr = firewall.Add(applications, application);
+    if (Failed(hr)) ShowFailure("Add", hr);
+  } while (false);
+
+  nameString.Close();
+  pathString.Close();
+  application.Close();
+  applications.Close();
+  return hr;
+}
+
+std::wstring AnsiToWide(const std::string& text) {
+#ifdef _WIN32
+  return Win32AnsiToWide(text);
+#else
+  // The model's code page: each byte is its own character.
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
+  return wide;
+#endif
+}
+
 }  // namespace gw

@@ -8,35 +8,37 @@ constexpr std::size_t kNotAnApplication = static_cast<std::size_t>(-1);
 
 HResult ModelFirewall::Failure(const std::string& call) {
   core_.calls.push_back(call);
-  auto found = failures.find(call);
+  auto found = failures.find(call + "@" + std::to_string(++callCounts_[call]));
+  if (found == failures.end()) found = failures.find(call);
   if (found == failures.end()) return kSOk;
   HResult result = found->second;
   failures.erase(found);
   return result;
 }
 
-ComHandle ModelFirewall::NewObject(std::size_t slot) {
+ComHandle ModelFirewall::NewObject(std::size_t slot, const char* role) {
   RawHandle raw = next_++;
   objects_[raw] = slot;
+  roles_[raw] = role;
   ++liveObjects;
   return ComHandle(raw, this);
 }
 
 HResult ModelFirewall::CreateManager(ComHandle& manager) {
   if (HResult hr = Failure("CoCreateInstance:NetFwMgr")) return hr;
-  manager = NewObject(kNotAnApplication);
+  manager = NewObject(kNotAnApplication, "manager");
   return kSOk;
 }
 
 HResult ModelFirewall::GetLocalPolicy(const ComHandle&, ComHandle& policy) {
   if (HResult hr = Failure("get_LocalPolicy")) return hr;
-  policy = NewObject(kNotAnApplication);
+  policy = NewObject(kNotAnApplication, "policy");
   return kSOk;
 }
 
 HResult ModelFirewall::GetCurrentProfile(const ComHandle&, ComHandle& profile) {
   if (HResult hr = Failure("get_CurrentProfile")) return hr;
-  profile = NewObject(kNotAnApplication);
+  profile = NewObject(kNotAnApplication, "profile");
   return kSOk;
 }
 
@@ -48,7 +50,7 @@ HResult ModelFirewall::GetFirewallEnabled(const ComHandle&, bool& enabled) {
 
 HResult ModelFirewall::GetAuthorizedApplications(const ComHandle&, ComHandle& applications) {
   if (HResult hr = Failure("get_AuthorizedApplications")) return hr;
-  applications = NewObject(kNotAnApplication);
+  applications = NewObject(kNotAnApplication, "applications");
   return kSOk;
 }
 
@@ -57,7 +59,7 @@ HResult ModelFirewall::Item(const ComHandle&, const BstrHandle& imagePath, ComHa
   const std::wstring& path = strings_[imagePath.get()];
   for (std::size_t i = 0; i < applications.size(); ++i) {
     if (applications[i].imagePath == path) {
-      application = NewObject(i);
+      application = NewObject(i, "entry");
       return kSOk;
     }
   }
@@ -72,7 +74,7 @@ HResult ModelFirewall::GetEnabled(const ComHandle& application, bool& enabled) {
 
 HResult ModelFirewall::CreateAuthorizedApplication(ComHandle& application) {
   if (HResult hr = Failure("CoCreateInstance:NetFwAuthorizedApplication")) return hr;
-  application = NewObject(kNotAnApplication);
+  application = NewObject(kNotAnApplication, "new application");
   pending_[application.get()] = {};
   return kSOk;
 }
@@ -98,6 +100,11 @@ HResult ModelFirewall::Add(const ComHandle&, const ComHandle& application) {
 BstrHandle ModelFirewall::AllocString(const std::wstring& text) {
   core_.calls.push_back("SysAllocString");
   if (allocFails) return {};
+  if (allocFailsAfter == 0) {
+    allocFailsAfter = -1;
+    return {};
+  }
+  if (allocFailsAfter > 0) --allocFailsAfter;
   RawHandle raw = next_++;
   strings_[raw] = text;
   ++liveStrings;
@@ -111,9 +118,15 @@ std::uint32_t ModelFirewall::StringLength(const BstrHandle& text) {
 
 void ModelFirewall::CloseRaw(HandleKind kind, RawHandle raw) {
   if (kind == HandleKind::Bstr) {
-    if (strings_.erase(raw)) --liveStrings;
+    auto found = strings_.find(raw);
+    if (found == strings_.end()) return;
+    released.push_back("SysFreeString:" + std::string(found->second.begin(), found->second.end()));
+    strings_.erase(found);
+    --liveStrings;
     return;
   }
+  released.push_back(roles_[raw]);
+  roles_.erase(raw);
   if (objects_.erase(raw)) --liveObjects;
   pending_.erase(raw);
 }

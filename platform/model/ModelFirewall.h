@@ -26,11 +26,18 @@ class ModelFirewall : public FirewallApi {
   // "get_LocalPolicy", "get_CurrentProfile", "get_FirewallEnabled",
   // "get_AuthorizedApplications", "Item", "get_Enabled",
   // "CoCreateInstance:NetFwAuthorizedApplication", "put_ProcessImageFileName",
-  // "put_Name", "Add"), used once each time it is set.
+  // "put_Name", "Add"), used once each time it is set. "name@n" fails only the
+  // n-th call of that name (counted from the model's start).
   std::map<std::string, HResult> failures;
   bool allocFails = false;  // SysAllocString gives null
+  // When 0 or more: that many further SysAllocString calls succeed, the next
+  // one gives null (once).
+  int allocFailsAfter = -1;
   int liveObjects = 0;
   int liveStrings = 0;
+  // Releases in order: the object's role ("manager", "policy", "profile",
+  // "applications", "entry", "new application") or "SysFreeString:<text>".
+  std::vector<std::string> released;
 
   HResult CreateManager(ComHandle& manager) override;
   HResult GetLocalPolicy(const ComHandle& manager, ComHandle& policy) override;
@@ -49,10 +56,12 @@ class ModelFirewall : public FirewallApi {
 
  private:
   HResult Failure(const std::string& call);
-  ComHandle NewObject(std::size_t slot);
+  ComHandle NewObject(std::size_t slot, const char* role);
   ModelCore& core_;
   std::map<RawHandle, std::wstring> strings_;
   std::map<RawHandle, std::size_t> objects_;  // raw -> application index or marker
+  std::map<RawHandle, std::string> roles_;
+  std::map<std::string, int> callCounts_;
   std::map<RawHandle, ModelFirewallApp> pending_;  // new entries not yet added
   RawHandle next_ = 0x500;
 };

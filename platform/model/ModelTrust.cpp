@@ -5,11 +5,26 @@
 namespace gw::model {
 
 // The model encodes a signature's parts as tagged byte strings: the issuer
-// tells whose certificate is meant ("signer" or "timestamp").
+// and serial tell whose certificate is meant ("signer"/1 or "timestamp"/2).
 namespace {
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 constexpr long kTrustNoSignature = static_cast<long>(0x800B0100);
+constexpr RawHandle kStore = 1;
+constexpr RawHandle kMessage = 2;
+constexpr RawHandle kSignerCertificate = 3;
+constexpr RawHandle kTimeStampCertificate = 4;
+const char kTimeTag[] = "time:";
 }  // namespace
+
+Bytes ModelBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes ModelCounterSignature() { return ModelBytes("countersignature"); }
+
+Bytes ModelSigningTime(std::uint64_t fileTime) {
+  Bytes encoded = ModelBytes(kTimeTag);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&fileTime);
+  encoded.insert(encoded.end(), bytes, bytes + sizeof fileTime);
+  return encoded;
+}
 
 long ModelTrust::VerifyTrust(const std::wstring& path) {
   core_.calls.push_back("WinVerifyTrust");
@@ -23,66 +38,100 @@ bool ModelTrust::QueryEmbeddedSignature(const std::wstring& path, CertStoreHandl
   auto found = signatures.find(path);
   if (found == signatures.end() || !found->second.embedded) return false;
   current_ = &found->second;
-  store = CertStoreHandle(1, this);
-  message = CryptMsgHandle(2, this);
+  store = CertStoreHandle(kStore, this);
+  message = CryptMsgHandle(kMessage, this);
   liveHandles += 2;
   return true;
 }
 
-bool ModelTrust::GetSignerInfo(const CryptMsgHandle&, SignerInfo& signer) {
-  if (core_.ShouldFail("CryptMsgGetParam") || current_ == nullptr) return false;
+bool ModelTrust::GetSignerInfo(const CryptMsgHandle& message, SignerInfo& signer) {
+  if (core_.ShouldFail("CryptMsgGetParam") || current_ == nullptr || message.get() != kMessage) return false;
   signer = {};
-  signer.issuer = Text("signer");
-  signer.serialNumber = Text("1");
-  if (current_->hasCounterSignature) {
-    signer.unauthenticated.push_back({"1.3.6.1.4.1.311.3.3.1", {Text("rfc3161")}});
-    signer.unauthenticated.push_back({"1.2.840.113549.1.9.6", {Text("countersignature")}});
+  signer.issuer = ModelBytes("signer");
+  signer.serialNumber = ModelBytes("1");
+  if (current_->unauthenticated) {
+    signer.unauthenticated = *current_->unauthenticated;
+  } else if (current_->hasCounterSignature) {
+    signer.unauthenticated.push_back({"1.3.6.1.4.1.311.3.3.1", {ModelBytes("rfc3161")}});
+    signer.unauthenticated.push_back({"1.2.840.113549.1.9.6", {ModelCounterSignature()}});
   }
   return true;
 }
 
-CertificateHandle ModelTrust::FindSignerCertificate(const CertStoreHandle&, const SignerInfo& signer) {
-  if (core_.ShouldFail("CertFindCertificateInStore") || current_ == nullptr) return {};
-  bool timestamp = signer.issuer == Text("timestamp");
+CertificateHandle ModelTrust::FindSignerCertificate(const CertStoreHandle& store, const SignerInfo& signer) {
+  if (core_.ShouldFail("CertFindCertificateInStore") || current_ == nullptr || store.get() != kStore) return {};
+  bool timestamp = signer.issuer == ModelBytes("timestamp") && signer.serialNumber == ModelBytes("2");
+  bool own = signer.issuer == ModelBytes("signer") && signer.serialNumber == ModelBytes("1");
+  if (!timestamp && !own) return {};
   if (timestamp ? !current_->timeStampCertificateInStore : !current_->signerCertificateInStore) return {};
   ++liveHandles;
-  return CertificateHandle(timestamp ? 4 : 3, this);
+  return CertificateHandle(timestamp ? kTimeStampCertificate : kSignerCertificate, this);
 }
 
 bool ModelTrust::GetSimpleDisplayName(const CertificateHandle& certificate, std::string& name) {
-  if (core_.ShouldFail("CertGetNameStringA") || current_ == nullptr || certificate.get() != 3) return false;
+  if (core_.ShouldFail("CertGetNameStringA") || current_ == nullptr || certificate.get() != kSignerCertificate) {
+    return false;
+  }
   name = current_->signerName.substr(0, 255);
   return true;
 }
 
 bool ModelTrust::DecodeSignerInfo(const Bytes& encoded, SignerInfo& signer) {
   if (core_.ShouldFail("CryptDecodeObject:signer") || current_ == nullptr) return false;
-  if (!current_->counterSignatureDecodes || encoded != Text("countersignature")) return false;
+  if (!current_->counterSignatureDecodes || encoded != ModelCounterSignature()) return false;
   signer = {};
-  signer.issuer = Text("timestamp");
-  signer.serialNumber = Text("2");
-  signer.authenticated.push_back({"1.2.840.113549.1.9.3", {Text("data")}});
-  if (current_->hasSigningTime) {
-    Bytes time(8);
-    std::memcpy(time.data(), &current_->signingTime, 8);
-    signer.authenticated.push_back({"1.2.840.113549.1.9.5", {time}});
+  signer.issuer = ModelBytes("timestamp");
+  signer.serialNumber = ModelBytes("2");
+  if (current_->counterAuthenticated) {
+    signer.authenticated = *current_->counterAuthenticated;
+    return true;
   }
+  signer.authenticated.push_back({"1.2.840.113549.1.9.3", {ModelBytes("data")}});
+  if (current_->hasSigningTime) {
+    signer.authenticated.push_back({"1.2.840.113549.1.9.5", {ModelSigningTime(current_->signingTime)}});
+  }
+  signer.authenticated.push_back({"1.2.840.113549.1.9.4", {ModelBytes("digest")}});
   return true;
 }
 
 bool ModelTrust::DecodeSigningTime(const Bytes& encoded, std::uint64_t& fileTime) {
-  if (core_.ShouldFail("CryptDecodeObject:time") || encoded.size() != 8) return false;
-  std::memcpy(&fileTime, encoded.data(), 8);
+  if (core_.ShouldFail("CryptDecodeObject:time")) return false;
+  const std::size_t tag = sizeof kTimeTag - 1;
+  if (encoded.size() != tag + 8 || std::memcmp(encoded.data(), kTimeTag, tag) != 0) return false;
+  std::memcpy(&fileTime, encoded.data() + tag, 8);
   return true;
 }
 
-long ModelTrust::VerifyTimeValidity(std::uint64_t fileTime, const CertificateHandle&) {
+long ModelTrust::VerifyTimeValidity(std::uint64_t fileTime, const CertificateHandle& certificate) {
+  core_.calls.push_back("CertVerifyTimeValidity");
   if (current_ == nullptr) return 1;
-  if (fileTime < current_->timeStampNotBefore) return -1;
-  if (fileTime > current_->timeStampNotAfter) return 1;
+  bool signer = certificate.get() == kSignerCertificate;
+  validityCertificates.push_back(signer ? "signer" : "timestamp");
+  validityTimes.push_back(fileTime);
+  std::uint64_t notBefore = signer ? current_->signerNotBefore : current_->timeStampNotBefore;
+  std::uint64_t notAfter = signer ? current_->signerNotAfter : current_->timeStampNotAfter;
+  if (fileTime < notBefore) return -1;
+  if (fileTime > notAfter) return 1;
   return 0;
 }
 
-void ModelTrust::CloseRaw(HandleKind, RawHandle) { --liveHandles; }
+void ModelTrust::CloseRaw(HandleKind kind, RawHandle raw) {
+  switch (kind) {
+    case HandleKind::Certificate:
+      released.push_back(raw == kSignerCertificate ? "CertFreeCertificateContext:signer"
+                                                   : "CertFreeCertificateContext:timestamp");
+      break;
+    case HandleKind::CertStore:
+      released.push_back("CertCloseStore");
+      break;
+    case HandleKind::CryptMsg:
+      released.push_back("CryptMsgClose");
+      break;
+    default:
+      released.push_back("?");
+      break;
+  }
+  --liveHandles;
+}
 
 }  // namespace gw::model

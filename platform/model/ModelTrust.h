@@ -1,12 +1,21 @@
 #pragma once
 // Signatures of the model: what each file's signature holds.
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/TrustApi.h"
 #include "platform/model/ModelCore.h"
 
 namespace gw::model {
+
+// Encoded values the model's decoders understand.
+Bytes ModelBytes(const std::string& text);
+// The counter-signature value that decodes (any other value fails to decode).
+Bytes ModelCounterSignature();
+// A signingTime value holding `fileTime`.
+Bytes ModelSigningTime(std::uint64_t fileTime);
 
 struct ModelSignature {
   long trustResult = 0;           // WinVerifyTrust's answer
@@ -20,6 +29,14 @@ struct ModelSignature {
   std::uint64_t signingTime = 133000000000000000ULL;  // FILETIME, UTC
   std::uint64_t timeStampNotBefore = 132000000000000000ULL;
   std::uint64_t timeStampNotAfter = 134000000000000000ULL;
+  // The signer's own period; the default excludes signingTime, so checking the
+  // time against the wrong certificate shows.
+  std::uint64_t signerNotBefore = 133500000000000000ULL;
+  std::uint64_t signerNotAfter = 135000000000000000ULL;
+  // When set, these replace the attributes built from the flags above: the
+  // signer's unauthenticated ones, and the counter-signer's authenticated ones.
+  std::optional<std::vector<CryptAttribute>> unauthenticated;
+  std::optional<std::vector<CryptAttribute>> counterAuthenticated;
 };
 
 class ModelTrust : public TrustApi {
@@ -29,6 +46,13 @@ class ModelTrust : public TrustApi {
   // Signatures by file path (as the program passes it, widened).
   std::map<std::wstring, ModelSignature> signatures;
   int liveHandles = 0;
+  // Handles in the order they were closed: "CertFreeCertificateContext:signer",
+  // "CertFreeCertificateContext:timestamp", "CertCloseStore", "CryptMsgClose".
+  std::vector<std::string> released;
+  // Which certificate each time-validity test was made against ("signer" or
+  // "timestamp"), and the time handed in.
+  std::vector<std::string> validityCertificates;
+  std::vector<std::uint64_t> validityTimes;
 
   long VerifyTrust(const std::wstring& path) override;
   bool QueryEmbeddedSignature(const std::wstring& path, CertStoreHandle& store, CryptMsgHandle& message) override;
