@@ -1,0 +1,25 @@
+// The shared behaviour checks against the in-memory model; the same checks
+// run against Windows in platform/win32/*_wintest.cpp.
+#include <gtest/gtest.h>
+
+#include "platform/behaviour/Files_behaviour.h"
+#include "platform/behaviour/Registry_behaviour.h"
+#include "platform/model/ModelPlatform.h"
+
+namespace gw {
+namespace {
+
+TEST(ModelBehaviour, FilesBehaveAsOnWindows) {
+  model::ModelPlatform model;
+  model.files.AddDir("C:\\Scratch");
+  behaviour::CheckFileBehaviour(model.platform, "C:\\Scratch");
+}
+
+TEST(ModelBehaviour, RegistryBehavesAsOnWindows) {
+  model::ModelPlatform model;
+  behaviour::CheckRegistryBehaviour(model.platform, "SOFTWARE\\GwBehaviour");
+  EXPECT_EQ(0, model.registry.openKeys);
+}
+
+}  // namespace
+}  // namespace gw

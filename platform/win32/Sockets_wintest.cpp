@@ -1,0 +1,101 @@
+// Loopback UDP through Winsock 1.1: two sockets of the test talk to each
+// other the way the test run talks to the services.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32/Win32Facilities.h"
+#include "platform/win32/WinApi.h"
+
+#include <winsock.h>
+
+namespace gw {
+namespace {
+
+class Win32Sockets : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, sockets.Startup()); }
+
+  SocketHandle Open() {
+    SocketHandle socket = sockets.OpenUdp();
+    EXPECT_TRUE(socket);
+    EXPECT_EQ(0, sockets.SetNonBlocking(socket));
+    EXPECT_EQ(0, sockets.SetReuseAddress(socket));
+    EXPECT_NE(kSocketError, sockets.BindLoopback(socket));
+    return socket;
+  }
+
+  static std::uint16_t PortOf(const SocketHandle& socket) {
+    sockaddr_in bound;
+    int length = sizeof bound;
+    std::memset(&bound, 0, sizeof bound);
+    ::getsockname(static_cast<SOCKET>(socket.get()), reinterpret_cast<sockaddr*>(&bound), &length);
+    return ::ntohs(bound.sin_port);
+  }
+
+  // Polls the non-blocking socket for up to about a second.
+  int Receive(const SocketHandle& socket, char* buffer, int size, DatagramSource& from) {
+    for (int i = 0; i < 100; ++i) {
+      int n = sockets.ReceiveFrom(socket, buffer, size, from);
+      if (n != kSocketError) return n;
+      lastError = sockets.LastSocketError();
+      if (lastError != kWsaEWouldBlock && lastError != kWsaEConnReset) return n;
+      ::Sleep(10);
+    }
+    return kSocketError;
+  }
+
+  SocketApi& sockets = Win32SocketApi();
+  int lastError = 0;
+};
+
+TEST_F(Win32Sockets, NothingToReadWouldBlock) {
+  SocketHandle socket = Open();
+  char buffer[1500];
+  DatagramSource from;
+  EXPECT_EQ(kSocketError, sockets.ReceiveFrom(socket, buffer, sizeof buffer, from));
+  EXPECT_EQ(kWsaEWouldBlock, sockets.LastSocketError());
+}
+
+TEST_F(Win32Sockets, DatagramsTravelOverLoopbackWithTheirSender) {
+  SocketHandle client = Open();
+  SocketHandle service = Open();
+  const std::uint16_t clientPort = PortOf(client);
+  const std::uint16_t servicePort = PortOf(service);
+  ASSERT_NE(0, clientPort);
+  ASSERT_NE(0, servicePort);
+
+  EXPECT_EQ(1, sockets.SendTo(client, servicePort, "v", 1));
+  char buffer[1500];
+  DatagramSource from;
+  ASSERT_EQ(1, Receive(service, buffer, sizeof buffer, from));
+  EXPECT_EQ('v', buffer[0]);
+  EXPECT_EQ(LoopbackAddress(), from.address);
+  EXPECT_EQ("127.0.0.1", from.DottedAddress());
+  EXPECT_EQ(clientPort, from.port);
+
+  const std::string reply = "0.993 (build 7)";
+  EXPECT_EQ(static_cast<int>(reply.size()), sockets.SendTo(service, clientPort, reply.data(), static_cast<int>(reply.size())));
+  ASSERT_EQ(static_cast<int>(reply.size()), Receive(client, buffer, sizeof buffer, from));
+  EXPECT_EQ(reply, std::string(buffer, reply.size()));
+  EXPECT_EQ(servicePort, from.port);
+}
+
+TEST_F(Win32Sockets, SendingToAClosedPortIsNoReceiveError) {
+  SocketHandle client = Open();
+  std::uint16_t closedPort;
+  {
+    SocketHandle gone = Open();
+    closedPort = PortOf(gone);
+  }
+  EXPECT_EQ(1, sockets.SendTo(client, closedPort, "v", 1));
+  char buffer[16];
+  DatagramSource from;
+  // Windows reports WSAECONNRESET here, Wine nothing; both count as no data.
+  EXPECT_EQ(kSocketError, Receive(client, buffer, sizeof buffer, from));
+  EXPECT_TRUE(lastError == kWsaEWouldBlock || lastError == kWsaEConnReset) << lastError;
+}
+
+}  // namespace
+}  // namespace gw

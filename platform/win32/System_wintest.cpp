@@ -1,0 +1,234 @@
+// The process-level facilities and the system checks built on them, on
+// Windows (run under Wine: always elevated, every privilege held).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/win32/Win32Facilities.h"
+#include "platform/win32/WinTestSupport.h"
+#include "support/SystemChecks.h"
+
+namespace gw {
+namespace {
+
+using namespace win32;
+using namespace wintest;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+// The body of the child processes that the tests below start; skipped when
+// the test program runs on its own.
+//   sleep                 waits a minute (to be killed)
+//   exit:<code>:<file>    leaves unflushed text in <file>, ends with <code>
+TEST(ChildProcess, Run) {
+  const char* mode = std::getenv(kChildModeVariable);
+  if (mode == nullptr) GTEST_SKIP() << "runs only in a child process";
+  const std::string text = mode;
+  if (text == "sleep") {
+    ::Sleep(60000);
+    std::exit(0);
+  }
+  if (text.rfind("exit:", 0) == 0) {
+    const std::size_t cut = text.find(':', 5);
+    FILE* file = std::fopen(text.substr(cut + 1).c_str(), "w");
+    if (file != nullptr) std::fputs("left in the buffer", file);
+    Win32SystemApi().ExitProcess(std::atoi(text.substr(5, cut - 5).c_str()));
+  }
+  std::exit(99);
+}
+
+class Win32System : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallPlatform(&Win32Platform()); }
+  void TearDown() override { InstallPlatform(nullptr); }
+  SystemApi& system = Win32SystemApi();
+};
+
+TEST_F(Win32System, LastErrorIsTheThreads) {
+  system.SetLastError(1234);
+  EXPECT_EQ(1234u, ::GetLastError());
+  ::SetLastError(kErrorServiceDoesNotExist);
+  EXPECT_EQ(kErrorServiceDoesNotExist, system.LastError());
+}
+
+TEST_F(Win32System, ExplainsErrorCodesInTheSystemsWords) {
+  for (std::uint32_t code : {kErrorFileNotFound, kErrorAccessDenied, kErrorServiceDoesNotExist}) {
+    std::string text;
+    ASSERT_TRUE(system.SystemErrorText(code, text)) << code;
+    EXPECT_GT(text.size(), 2u) << code;
+    EXPECT_EQ("\r\n", text.substr(text.size() - 2)) << code << ": the system's texts end with a line end";
+  }
+  std::string text = "unchanged";
+  EXPECT_FALSE(system.SystemErrorText(0x2000FFFF, text)) << "a code with no text";
+  EXPECT_EQ("unchanged", text);
+}
+
+TEST_F(Win32System, ClockAndSleep) {
+  const std::uint32_t before = system.TickCount();
+  system.Sleep(120);
+  const std::uint32_t slept = system.TickCount() - before;
+  EXPECT_GE(slept, 100u);
+  EXPECT_LT(slept, 5000u);
+}
+
+TEST_F(Win32System, MachineAndProcessFacts) {
+  const std::string systemDirectory = system.SystemDirectory();
+  EXPECT_EQ("c:\\windows\\system32", Lower(systemDirectory)) << "what a 32-bit program is shown";
+  EXPECT_TRUE(Win32FileSystemApi().DirExists(systemDirectory));
+
+  const std::string appData = system.AppDataDirectory();
+  EXPECT_NE(std::string::npos, Lower(appData).find("appdata\\roaming")) << appData;
+  EXPECT_TRUE(Win32FileSystemApi().DirExists(appData)) << appData;
+
+  EXPECT_EQ(ExecutablePathOfTest(), system.ExecutablePath());
+  EXPECT_NE(std::string::npos, system.OsDescription().find("Windows")) << system.OsDescription();
+  EXPECT_FALSE(system.LocalDateTimeText().empty());
+}
+
+TEST_F(Win32System, Wow64MatchesTheSystem) {
+  bool isWow64 = false;
+  ASSERT_TRUE(system.QueryWow64(isWow64)) << "IsWow64Process exists";
+  const char* expected = std::getenv("GW_EXPECT_WOW64");
+  if (expected == nullptr) GTEST_SKIP() << "GW_EXPECT_WOW64 (0 or 1) tells what this system is";
+  EXPECT_EQ(std::string(expected) == "1", isWow64);
+  EXPECT_EQ(isWow64 ? 1 : 0, IsWow64());
+}
+
+TEST_F(Win32System, RunsAsAdministrator) {
+  bool member = false;
+  ASSERT_TRUE(system.CheckAdministratorsMembership(member));
+  EXPECT_TRUE(member);
+  EXPECT_EQ(1, IsUserAdmin());
+}
+
+TEST_F(Win32System, EnablesTheFiveSetupPrivileges) {
+  char errorText[1025] = {};
+  EXPECT_EQ(1, EnableSetupPrivileges(errorText, 1024));
+  EXPECT_STREQ("", errorText);
+
+  // Read the token back: each privilege must now be enabled in it.
+  HANDLE raw = nullptr;
+  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw));
+  UniqueKernelHandle token(raw);
+  DWORD size = 0;
+  ::GetTokenInformation(token.get(), TokenPrivileges, nullptr, 0, &size);
+  std::vector<char> buffer(size);
+  ASSERT_TRUE(::GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), size, &size));
+  const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+  for (const char* name : {"SeDebugPrivilege", "SeLoadDriverPrivilege", "SeSecurityPrivilege",
+                           "SeProfileSingleProcessPrivilege", "SeSystemEnvironmentPrivilege"}) {
+    PrivilegeId id;
+    ASSERT_TRUE(system.LookupPrivilegeValue(name, id)) << name;
+    bool enabled = false;
+    for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
+      const LUID_AND_ATTRIBUTES& entry = held->Privileges[i];
+      if (entry.Luid.LowPart == id.low && entry.Luid.HighPart == id.high)
+        enabled = (entry.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+    EXPECT_TRUE(enabled) << name;
+  }
+}
+
+TEST_F(Win32System, UnknownPrivilegeCannotBeLookedUp) {
+  PrivilegeId id;
+  EXPECT_FALSE(system.LookupPrivilegeValue("SeNoSuchPrivilege", id));
+  EXPECT_EQ(1313u, system.LastError()) << "ERROR_NO_SUCH_PRIVILEGE";
+}
+
+TEST_F(Win32System, FindsItsOwnProcessByModuleName) {
+  std::vector<std::uint32_t> ids;
+  ASSERT_TRUE(system.EnumProcesses(ids));
+  ASSERT_NE(ids.end(), std::find(ids.begin(), ids.end(), ::GetCurrentProcessId()));
+
+  ProcessHandle self = system.OpenProcess(::GetCurrentProcessId());
+  ASSERT_TRUE(self);
+  std::string name;
+  ASSERT_TRUE(system.FirstModuleBaseName(self, name));
+  const std::string exeName = BaseName(system.ExecutablePath());
+  EXPECT_EQ(Lower(exeName), Lower(name));
+
+  // By the beginning of the name, in any case.
+  std::string prefix = exeName.substr(0, exeName.size() - 6);
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
+  EXPECT_EQ(1, IsProcessRunning(prefix.c_str())) << prefix;
+  EXPECT_EQ(0, IsProcessRunning((exeName + "x").c_str()));
+}
+
+TEST_F(Win32System, KillProcessEndsAChild) {
+  DWORD id = 0;
+  UniqueKernelHandle child = StartChild(ExecutablePathOfTest(), "sleep", &id);
+  ASSERT_TRUE(child);
+  EXPECT_FALSE(Ends(child, 200)) << "the child waits to be killed";
+  system.KillProcess(id);
+  EXPECT_TRUE(Ends(child, 10000));
+}
+
+TEST_F(Win32System, KillProcessByNameEndsEveryMatch) {
+  ScratchFolder folder("kill");
+  const std::string copies[] = {folder.path + "\\GwKillMe1.exe", folder.path + "\\gwkillme2.exe"};
+  UniqueKernelHandle children[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Win32FileSystemApi().CopyFile(ExecutablePathOfTest(), copies[i]));
+    children[i] = StartChild(copies[i], "sleep");
+    ASSERT_TRUE(children[i]);
+  }
+  // A new process shows its module name once the loader has run.
+  for (int wait = 0; wait < 100 && !IsProcessRunning("gwkillme2"); ++wait) ::Sleep(100);
+  for (int wait = 0; wait < 100 && !IsProcessRunning("gwkillme1"); ++wait) ::Sleep(100);
+  ASSERT_EQ(1, IsProcessRunning("GWKILLME"));
+
+  KillProcessByName("GwKillMe");
+  EXPECT_TRUE(Ends(children[0], 10000));
+  EXPECT_TRUE(Ends(children[1], 10000));
+  for (auto& child : children) child.reset();
+  EXPECT_EQ(0, IsProcessRunning("GwKillMe"));
+}
+
+TEST_F(Win32System, ExitProcessEndsWithTheCodeAndKeepsBufferedText) {
+  ScratchFolder folder("exit");
+  const std::string file = folder.path + "\\buffered.txt";
+  UniqueKernelHandle child = StartChild(ExecutablePathOfTest(), "exit:7:" + file);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(Ends(child, 20000));
+  DWORD code = 0;
+  ASSERT_TRUE(::GetExitCodeProcess(child.get(), &code));
+  EXPECT_EQ(7u, code);
+  std::string contents;
+  EXPECT_TRUE(ReadWholeFile(Win32FileSystemApi(), file, contents));
+  EXPECT_EQ("left in the buffer", contents);
+}
+
+// A clean-up call that fails sets its own error; the error of the call that
+// went wrong before must survive it.
+struct FailingCloseTraits {
+  using Type = int;
+  static Type Invalid() { return 0; }
+  static void Close(Type) { ::SetLastError(ERROR_INVALID_HANDLE); }
+};
+
+TEST(Win32Handles, ClosingKeepsTheLastError) {
+  UniqueWinHandle<FailingCloseTraits> owned(1);
+  ::SetLastError(kErrorServiceMarkedForDelete);
+  owned.reset();
+  EXPECT_EQ(kErrorServiceMarkedForDelete, ::GetLastError());
+
+  // CloseHandle on a value that is no handle fails with ERROR_INVALID_HANDLE.
+  ProcessHandle bogus(0x7FF0, &Win32SystemApi());
+  ::SetLastError(kErrorServiceExists);
+  bogus.Close();
+  EXPECT_EQ(kErrorServiceExists, ::GetLastError());
+}
+
+}  // namespace
+}  // namespace gw

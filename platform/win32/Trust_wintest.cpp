@@ -1,0 +1,147 @@
+// The signature check against WinTrust and CryptoAPI. The fixture files (a
+// program signed in every way the check must tell apart) come from
+// payloads/signing/make-fixtures.sh; tests/wine/test_authenticity.sh makes
+// them, trusts their root and names their folder in GW_SIGNING_FIXTURES.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/win32/Win32Facilities.h"
+#include "platform/win32/WinTestSupport.h"
+#include "support/Authenticity.h"
+#include "support/Firewall.h"
+
+namespace gw {
+namespace {
+
+constexpr long kTrustNoSignature = static_cast<long>(0x800B0100);
+constexpr const char* kCounterSignatureOid = "1.2.840.113549.1.9.6";
+constexpr const char* kSigningTimeOid = "1.2.840.113549.1.9.5";
+
+class Win32Trust : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallPlatform(&Win32Platform()); }
+  void TearDown() override { InstallPlatform(nullptr); }
+  TrustApi& trust = Win32TrustApi();
+};
+
+TEST_F(Win32Trust, UnsignedProgramHasNoSignature) {
+  const std::string self = wintest::ExecutablePathOfTest();
+  EXPECT_EQ(kTrustNoSignature, trust.VerifyTrust(AnsiToWide(self)));
+  CertStoreHandle store;
+  CryptMsgHandle message;
+  EXPECT_FALSE(trust.QueryEmbeddedSignature(AnsiToWide(self), store, message));
+  EXPECT_FALSE(store);
+  EXPECT_FALSE(message);
+  EXPECT_EQ(0, VerifyFileAuthenticity(self.c_str()));
+}
+
+TEST_F(Win32Trust, MissingFileIsNotAuthentic) {
+  wintest::ScratchFolder folder("trust");
+  EXPECT_EQ(0, VerifyFileAuthenticity((folder.path + "\\missing.exe").c_str()));
+}
+
+TEST(Win32AnsiToWide, ConvertsTheWholeString) {
+  EXPECT_EQ(L"C:\\windows\\system32\\GlntWchA.exe", Win32AnsiToWide("C:\\windows\\system32\\GlntWchA.exe"));
+  EXPECT_EQ(L"", Win32AnsiToWide(""));
+  EXPECT_EQ(L"GlntWchB", AnsiToWide("GlntWchB"));
+  std::string longPath(2000, 'a');
+  EXPECT_EQ(std::wstring(2000, L'a'), Win32AnsiToWide(longPath));
+}
+
+// --- signed fixtures -------------------------------------------------------
+
+const CryptAttribute* Find(const std::vector<CryptAttribute>& attributes, const char* objectId) {
+  for (const auto& attribute : attributes) {
+    if (attribute.objectId == objectId) return &attribute;
+  }
+  return nullptr;
+}
+
+// What each part of a signature gave, for the record of what this system
+// does; "-" where an earlier part was missing.
+struct Walk {
+  long trust = 0;
+  std::string name = "-";
+  bool counterSignature = false;
+  long validity = 99;
+};
+
+Walk WalkSignature(const std::string& path) {
+  TrustApi& trust = Win32TrustApi();
+  Walk walk;
+  const std::wstring wide = AnsiToWide(path);
+  walk.trust = trust.VerifyTrust(wide);
+  CryptMsgHandle message;
+  CertStoreHandle store;
+  if (!trust.QueryEmbeddedSignature(wide, store, message)) return walk;
+  SignerInfo signer;
+  if (!trust.GetSignerInfo(message, signer)) return walk;
+  CertificateHandle certificate = trust.FindSignerCertificate(store, signer);
+  if (!certificate || !trust.GetSimpleDisplayName(certificate, walk.name)) return walk;
+  const CryptAttribute* counter = Find(signer.unauthenticated, kCounterSignatureOid);
+  SignerInfo counterSigner;
+  if (counter == nullptr || counter->values.empty() || !trust.DecodeSignerInfo(counter->values[0], counterSigner)) {
+    return walk;
+  }
+  walk.counterSignature = true;
+  CertificateHandle timeStamp = trust.FindSignerCertificate(store, counterSigner);
+  const CryptAttribute* time = Find(counterSigner.authenticated, kSigningTimeOid);
+  std::uint64_t fileTime = 0;
+  if (!timeStamp || time == nullptr || !trust.DecodeSigningTime(time->values.at(0), fileTime)) return walk;
+  walk.validity = trust.VerifyTimeValidity(fileTime, timeStamp);
+  return walk;
+}
+
+TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
+  const char* folder = std::getenv("GW_SIGNING_FIXTURES");
+  if (folder == nullptr) GTEST_SKIP() << "GW_SIGNING_FIXTURES names no fixture folder";
+  // Without the test root trusted the good file fails too (GW_EXPECT_GOOD=0).
+  const char* expectGood = std::getenv("GW_EXPECT_GOOD");
+  const int good = expectGood != nullptr && std::string(expectGood) == "0" ? 0 : 1;
+  InstallPlatform(&Win32Platform());
+  const struct {
+    const char* file;
+    int expected;
+  } cases[] = {
+      {"good.exe", good},        {"tampered.exe", 0}, {"unsigned.exe", 0},   {"lowercase.exe", 0},
+      {"otherpub.exe", 0},       {"notimestamp.exe", 0}, {"rfc3161.exe", 0}, {"expiredtsa.exe", 0},
+      {"no-such-file.exe", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = std::string(folder) + "\\" + c.file;
+    EXPECT_EQ(c.expected, VerifyFileAuthenticity(path.c_str())) << c.file;
+    const Walk walk = WalkSignature(path);
+    std::printf("authenticity: %s verdict=%d trust=0x%08lx name=\"%s\" countersignature=%d validity=%ld\n", c.file,
+                VerifyFileAuthenticity(path.c_str()), static_cast<unsigned long>(walk.trust), walk.name.c_str(),
+                walk.counterSignature ? 1 : 0, walk.validity);
+  }
+  InstallPlatform(nullptr);
+}
+
+// The steps of the good file one by one, so a failure says which part Wine
+// (or Windows) answered differently.
+TEST(Win32TrustFixtures, GoodFileStepByStep) {
+  const char* folder = std::getenv("GW_SIGNING_FIXTURES");
+  if (folder == nullptr) GTEST_SKIP() << "GW_SIGNING_FIXTURES names no fixture folder";
+  const Walk good = WalkSignature(std::string(folder) + "\\good.exe");
+  EXPECT_EQ("Quorvale, Inc.", good.name);
+  EXPECT_TRUE(good.counterSignature);
+  EXPECT_EQ(0, good.validity);
+  const Walk expired = WalkSignature(std::string(folder) + "\\expiredtsa.exe");
+  EXPECT_EQ(good.trust, expired.trust) << "the time stamp is not the trust verdict's business";
+  EXPECT_EQ(1, expired.validity) << "signed after the time-stamping certificate expired";
+  const Walk lower = WalkSignature(std::string(folder) + "\\lowercase.exe");
+  EXPECT_EQ("quorvale, inc.", lower.name);
+  for (const char* file : {"notimestamp.exe", "rfc3161.exe"}) {
+    const Walk walk = WalkSignature(std::string(folder) + "\\" + file);
+    EXPECT_EQ("Quorvale, Inc.", walk.name) << file;
+    EXPECT_FALSE(walk.counterSignature) << file;
+  }
+}
+
+}  // namespace
+}  // namespace gw

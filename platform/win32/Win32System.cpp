@@ -1,0 +1,169 @@
+// Process-level facilities on Windows: errors, the clock, paths, the token
+// and the process list.
+// Windows' headers first, so that their macros are undone before anything
+// else (the toolkit included) can see them.
+#include "platform/win32/WinHandle.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/win32/Win32Facilities.h"
+
+namespace gw {
+
+namespace {
+
+using namespace win32;
+
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+// Looked up again on every call; the value never changes within a process.
+IsWow64ProcessFn isWow64Process = nullptr;
+
+std::string Narrow(const wxString& text) { return std::string(text.mb_str(wxConvLibc)); }
+
+class Win32System final : public SystemApi {
+ public:
+  std::uint32_t LastError() override { return ::GetLastError(); }
+  void SetLastError(std::uint32_t code) override { ::SetLastError(code); }
+
+  bool SystemErrorText(std::uint32_t code, std::string& text) override {
+    char* buffer = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    UniqueLocalMemory owned(buffer);
+    if (length == 0 || buffer == nullptr) return false;
+    text.assign(buffer, length);
+    return true;
+  }
+
+  std::uint32_t TickCount() override { return ::GetTickCount(); }
+  void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
+
+  std::string SystemDirectory() override {
+    char buffer[1024];
+    const UINT length = ::GetSystemDirectoryA(buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) return {};
+    return std::string(buffer, length);
+  }
+
+  std::string AppDataDirectory() override {
+    char buffer[MAX_PATH];
+    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    return buffer;
+  }
+
+  std::string ExecutablePath() override {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+      const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return {};
+      if (length < buffer.size()) return std::string(buffer.data(), length);
+      buffer.resize(buffer.size() * 2);  // cut short: try a bigger buffer
+    }
+  }
+
+  std::string OsDescription() override { return Narrow(wxGetOsDescription()); }
+  std::string LocalDateTimeText() override { return Narrow(wxDateTime::Now().Format("%c")); }
+
+  bool QueryWow64(bool& isWow64) override {
+    // Through void(*)(): GetProcAddress's FARPROC has no arguments of its own.
+    isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("kernel32"), "IsWow64Process")));
+    if (isWow64Process == nullptr) return false;
+    BOOL flag = isWow64 ? TRUE : FALSE;
+    isWow64Process(::GetCurrentProcess(), &flag);  // a failing call leaves the flag alone
+    isWow64 = flag != FALSE;
+    return true;
+  }
+
+  bool CheckAdministratorsMembership(bool& isMember) override {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    UniqueSid administrators;
+    if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                    0, 0, 0, administrators.put()))
+      return false;
+    BOOL member = FALSE;
+    if (!::CheckTokenMembership(nullptr, administrators.get(), &member)) return false;
+    isMember = member != FALSE;
+    return true;
+  }
+
+  TokenHandle OpenProcessToken() override {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return {};
+    return TokenHandle(ToRaw(token), this);
+  }
+
+  bool LookupPrivilegeValue(const std::string& name, PrivilegeId& id) override {
+    LUID luid;
+    if (!::LookupPrivilegeValueA(nullptr, name.c_str(), &luid)) return false;
+    id.low = luid.LowPart;
+    id.high = luid.HighPart;
+    return true;
+  }
+
+  bool AdjustTokenPrivilege(const TokenHandle& token, const PrivilegeId& id) override {
+    TOKEN_PRIVILEGES privileges;
+    static_assert(sizeof privileges == 16, "one count word and one entry");
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Luid.LowPart = id.low;
+    privileges.Privileges[0].Luid.HighPart = id.high;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    return ::AdjustTokenPrivileges(FromRaw<HANDLE>(token.get()), FALSE, &privileges, sizeof privileges, nullptr,
+                                   nullptr) != FALSE;
+  }
+
+  bool EnumProcesses(std::vector<std::uint32_t>& ids) override {
+    DWORD buffer[1024];
+    DWORD bytes = 0;
+    if (!::EnumProcesses(buffer, sizeof buffer, &bytes)) return false;
+    ids.assign(buffer, buffer + bytes / sizeof(DWORD));
+    return true;
+  }
+
+  ProcessHandle OpenProcess(std::uint32_t id) override {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+    if (process == nullptr) return {};
+    return ProcessHandle(ToRaw(process), this);
+  }
+
+  bool FirstModuleBaseName(const ProcessHandle& process, std::string& name) override {
+    HANDLE handle = FromRaw<HANDLE>(process.get());
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    if (!::EnumProcessModules(handle, &module, sizeof module, &needed)) return false;
+    char buffer[MAX_PATH];
+    const DWORD length = ::GetModuleBaseNameA(handle, module, buffer, sizeof buffer);
+    if (length == 0) return false;
+    name.assign(buffer, length);
+    return true;
+  }
+
+  void KillProcess(std::uint32_t id) override {
+    ::wxKill(static_cast<long>(id), wxSIGKILL, nullptr, wxKILL_NOCHILDREN);
+  }
+
+  [[noreturn]] void ExitProcess(int code) override {
+    std::fflush(nullptr);
+    ::ExitProcess(static_cast<UINT>(code));
+  }
+
+  void CloseRaw(HandleKind kind, RawHandle raw) override {
+    if (kind == HandleKind::Token || kind == HandleKind::Process)
+      KeepingLastError([raw] { ::CloseHandle(FromRaw<HANDLE>(raw)); });
+  }
+};
+
+}  // namespace
+
+SystemApi& Win32SystemApi() {
+  static Win32System system;
+  return system;
+}
+
+}  // namespace gw

@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the Windows-side tests (platform/win32/*_wintest.cpp), which run
+// under Wine: scratch folders and child processes of the test program itself.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/WinHandle.h"
+
+namespace gw::wintest {
+
+using win32::UniqueFile;
+using win32::UniqueKernelHandle;
+
+// Tells a child started by StartChild what to do (see ChildProcess.Run).
+constexpr const char* kChildModeVariable = "GW_WINTEST_CHILD";
+
+inline std::string ExecutablePathOfTest() {
+  char path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
+  return std::string(path, length);
+}
+
+// A new empty folder under the temp folder; removed (with the files in it) at
+// the end unless a test removed it already.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& label) {
+    char temp[MAX_PATH];
+    const DWORD length = ::GetTempPathA(sizeof temp, temp);
+    std::string base(temp, length);
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    for (int n = 0;; ++n) {
+      path = base + "\\gw-" + label + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
+      if (::CreateDirectoryA(path.c_str(), nullptr)) break;
+      if (::GetLastError() != ERROR_ALREADY_EXISTS || n > 100) {
+        ADD_FAILURE() << "cannot create a folder under " << base;
+        break;
+      }
+    }
+  }
+  ~ScratchFolder() {
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        ::DeleteFileA((path + "\\" + found.cFileName).c_str());
+      } while (::FindNextFileA(search, &found));
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryA(path.c_str());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string path;
+};
+
+// Starts `exe` (a copy of this test program) running only the child test with
+// the given mode; output goes nowhere.
+inline UniqueKernelHandle StartChild(const std::string& exe, const std::string& mode, DWORD* processId = nullptr) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  UniqueFile nul(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                               OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
+  std::string commandLine = "\"" + exe + "\" --gtest_filter=ChildProcess.Run";
+  PROCESS_INFORMATION started = {};
+  ::SetEnvironmentVariableA(kChildModeVariable, mode.c_str());
+  const BOOL ok = ::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                   nullptr, &startup, &started);
+  const DWORD error = ::GetLastError();
+  ::SetEnvironmentVariableA(kChildModeVariable, nullptr);
+  if (!ok) {
+    ADD_FAILURE() << "CreateProcessA(" << exe << ") failed with " << error;
+    return {};
+  }
+  ::CloseHandle(started.hThread);
+  if (processId != nullptr) *processId = started.dwProcessId;
+  return UniqueKernelHandle(started.hProcess);
+}
+
+// True when the process has ended within the time.
+inline bool Ends(const UniqueKernelHandle& process, DWORD milliseconds) {
+  return process && ::WaitForSingleObject(process.get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+}  // namespace gw::wintest

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Start-up of gwsvc.exe under Wine, in a fresh 32-bit and a fresh 64-bit prefix
+# on a virtual display:
+#   --help               the usage box, exit code 2, the setup log untouched;
+#   an unknown option    the parser's own box (when it shows one), the
+#                        "Message" error box, the usage box, exit code 2;
+#   no arguments         the wizard opens (screenshot kept) and the setup log
+#                        holds the three start lines.
+#
+#   tests/wine/test_startup.sh <build-dir>    # a build with cmake/mingw-i686.cmake
+#
+# Screenshots go to <build-dir>/artifacts/.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+
+build=${1:?usage: test_startup.sh <build-dir>}
+build=$(cd "$build" && pwd)
+exe=$(find "$build" -maxdepth 2 -name gwsvc.exe -type f | head -n 1)
+if [ -z "$exe" ]; then
+  t_fail "gwsvc.exe found under $build"
+  t_summary
+  exit 1
+fi
+artifacts=$build/artifacts
+mkdir -p "$artifacts"
+
+# The toolkit titles its usage box (and its parser's complaints) with the
+# application's display name: the program's file name, capitalised.
+USAGE_TITLE=Gwsvc
+WIZARD_TITLE="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 3"
+LOG_START_LINE='^Starting Glintwatch Service Installer \(v0\.993\) \(.+\)'$'\r''$'
+
+# Echoes which of the titles is up first; fails when none shows in time.
+first_window() {
+  local t=$1 deadline title
+  shift
+  deadline=$((SECONDS + t))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    for title in "$@"; do
+      if wine_wait_window "$title" 0 >/dev/null 2>&1; then
+        echo "$title"
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
+# Answers the box <title> with Return after a screenshot <shot>.
+answer_box() {
+  local title=$1 shot=$2 what=$3 id
+  if id=$(wine_wait_window "$title" 60); then
+    wine_screenshot "$artifacts/$shot.png" 2>/dev/null || true
+    wine_answer_box "$title" Return 10 && t_ok "$what" && return 0
+  fi
+  t_fail "$what"
+  return 1
+}
+
+# The start lines of the setup log: CR LF after the first two, none after the third.
+check_start_log() {
+  local bits=$1 log=$2 lines
+  if [ ! -f "$log" ]; then
+    t_fail "$bits-bit: setup log $log written"
+    return
+  fi
+  mapfile -t lines < <(cat "$log"; echo)  # the echo ends the open last line
+  t_eq 3 "${#lines[@]}" "$bits-bit: setup log has three lines"
+  if [[ ${lines[0]:-} =~ $LOG_START_LINE ]]; then
+    t_ok "$bits-bit: start line with version, date and CR LF"
+  else
+    t_fail "$bits-bit: start line (got '$(printf '%q' "${lines[0]:-}")')"
+  fi
+  if [[ ${lines[1]:-} == "  "*Windows*" $bits-bit"$'\r' ]]; then
+    t_ok "$bits-bit: system line ends in '$bits-bit' and CR LF"
+  else
+    t_fail "$bits-bit: system line (got '$(printf '%q' "${lines[1]:-}")')"
+  fi
+  t_eq "  Glintwatch DLL Install Files Included" "${lines[2]:-}" "$bits-bit: third line, no line end"
+}
+
+wine_env_init
+for bits in 32 64; do
+  wine_fresh_prefix "$bits" >/dev/null || { t_fail "$bits-bit: fresh prefix"; continue; }
+  wine_start_display || { t_fail "$bits-bit: display"; wine_cleanup; continue; }
+  # system32\LogFiles is one of the folders that WOW64 does not redirect: the
+  # 32-bit program's log lands in the 64-bit system32 as well (not syswow64).
+  log=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch/gwsvc.log
+
+  # --- help -----------------------------------------------------------------
+  wine_run_bg "$exe" --help
+  answer_box "$USAGE_TITLE" "startup-help-$bits" "$bits-bit: --help shows the usage box"
+  wine_wait 30
+  t_eq 2 "$WINE_RC" "$bits-bit: --help exits with 2"
+  if [ -e "$log" ]; then t_fail "$bits-bit: --help leaves the setup log alone"; else t_ok "$bits-bit: --help leaves the setup log alone"; fi
+
+  # --- an option the program does not know ----------------------------------
+  wine_run_bg "$exe" --no-such-option
+  if first=$(first_window 60 Message "$USAGE_TITLE"); then
+    if [ "$first" = "$USAGE_TITLE" ]; then
+      answer_box "$USAGE_TITLE" "startup-badoption-parser-$bits" "$bits-bit: the parser names the faulty option"
+    fi
+    answer_box Message "startup-badoption-error-$bits" "$bits-bit: unknown option shows the error box"
+    answer_box "$USAGE_TITLE" "startup-badoption-usage-$bits" "$bits-bit: then the usage box"
+  else
+    t_fail "$bits-bit: unknown option shows a box"
+  fi
+  wine_wait 30
+  t_eq 2 "$WINE_RC" "$bits-bit: unknown option exits with 2"
+
+  # --- no arguments: the wizard ----------------------------------------------
+  wine_run_bg "$exe"
+  if id=$(wine_wait_window "$WIZARD_TITLE" 60); then
+    t_ok "$bits-bit: no arguments opens the wizard"
+    # The log lines are written right after the wizard is shown.
+    for ((i = 0; i < 50; i++)); do
+      grep -q 'Install Files Included' "$log" 2>/dev/null && break
+      sleep 0.2
+    done
+    sleep 1  # let it paint
+    wine_screenshot "$artifacts/startup-wizard-$bits.png" 2>/dev/null || true
+    check_start_log "$bits" "$log"
+    # How the wizard ends is the wizard's own test (test_wizard.sh); here the
+    # session just ends.
+    timeout 20 wineserver -k 2>/dev/null
+    wine_wait 20 2>/dev/null
+  else
+    wine_screenshot "$artifacts/startup-wizard-$bits-missing.png" 2>/dev/null || true
+    t_fail "$bits-bit: no arguments opens the wizard"
+  fi
+
+  wine_cleanup
+done
+
+echo "artifacts: $artifacts" >&2
+t_summary
