@@ -23,15 +23,17 @@ std::string ToTextMode(const std::string& text) {
   return out;
 }
 
-// System directory + "\LogFiles\Glintwatch", creating the two folders on demand.
+// System directory + "\LogFiles\Glintwatch", creating the two folders on
+// demand. Whether a folder could be made is not examined: opening the file
+// decides whether the line reaches the disk.
 std::string EnsureLogFolder() {
   FileSystemApi& files = Os().files;
   std::string folder = Os().system.SystemDirectory();
   if (folder.empty()) return {};
-  folder += "\\LogFiles";
-  if (!files.DirExists(folder) && !files.MakeDir(folder)) return {};
-  folder += "\\Glintwatch";
-  if (!files.DirExists(folder) && !files.MakeDir(folder)) return {};
+  for (const char* level : {"\\LogFiles", "\\Glintwatch"}) {
+    folder += level;
+    if (!files.DirExists(folder)) files.MakeDir(folder);
+  }
   return folder;
 }
 
