@@ -53,6 +53,7 @@ bool GWSvcSetup::OnInit() {
 
   mainFrame->Close(true);
   Os().system.ExitProcess(kExitFinished);
+  return false;  // not reached: the run ends the process
 }
 
 }  // namespace gw

@@ -23,7 +23,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git xz-utils
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-i686
   libwxgtk3.2-dev libgtest-dev googletest zlib1g-dev libssl-dev
-  wine wine32 wine64 libwine:i386 xvfb xauth xdotool x11-utils xclip imagemagick
+  wine wine32 wine64 libwine:i386 fonts-wine xvfb xauth xdotool x11-utils xclip imagemagick
   osslsigncode openssl python3 python3-asn1crypto python3-cryptography dpkg-dev
 )
 missing=()

@@ -1,16 +1,72 @@
 #include "ui/MainWizard.h"
 
+#include <wx/bitmap.h>
+#include <wx/button.h>
+
+#include "app/CommandLine.h"
 #include "app/ExitCodes.h"
 #include "app/Messages.h"
+#include "app/SetupOptions.h"
 #include "app/WebAddresses.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
+#include "ui/ChooseActionPage.h"
+#include "ui/InstallServicePage.h"
+#include "ui/TestServicesPage.h"
+
+// The wizard's bitmap is the 32 x 32 product logo, the image of the frame's icon.
+#include "resources/gwlogo.xpm"
 
 namespace gw {
 
 MainWizard::MainWizard(wxWindow* parent)
-    : wxWizard(parent, wxID_ANY, "Glintwatch Service Setup", wxNullBitmap, wxDefaultPosition,
+    : wxWizard(parent, wxID_ANY, "Glintwatch Service Setup", wxBitmap(IDI_GWLOGO_xpm), wxDefaultPosition,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {}
+
+void MainWizard::HideWhileRunning() {
+  if (IsModal())
+    wxDialogBase::Show(false);  // the window only, past the dialog's own Show
+  else
+    Hide();
+}
+
+void MainWizard::EndModal(int returnCode) {
+  // On MSW the dialog ends its loop by hiding itself, which it skips when it
+  // is hidden already: let it believe it is shown.
+  if (IsModal() && !IsShown()) m_isShown = true;
+  wxWizard::EndModal(returnCode);
+}
+
+void MainWizard::BuildPages() {
+  choicePage_ = new ChooseActionPage(this);
+  installPage_ = new InstallServicePage(this);
+  testPage_ = new TestServicesPage(this);
+
+  const bool skipTests = Options().skipTests;
+  choicePage_->SetNext(installPage_);
+  installPage_->SetPrev(choicePage_);
+  installPage_->SetNext(skipTests ? nullptr : testPage_);
+  // Back from the tests leads to the choice, not to another install.
+  testPage_->SetPrev(skipTests ? nullptr : choicePage_);
+  testPage_->SetNext(nullptr);
+  choicePage_->SetRunPages(installPage_, testPage_);
+}
+
+void MainWizard::RunUnattendedPath(bool install) {
+  installMode = install;
+  choicePage_->ActionChoice()->SetSelection(install ? ChooseActionPage::kInstall : ChooseActionPage::kUninstall);
+  if (wxWindow* back = FindWindow(wxID_BACKWARD)) {
+    back->Disable();
+    back->Hide();
+  }
+  if (wxWindow* cancel = FindWindow(wxID_CANCEL)) {
+    if (Options().noPrompts) cancel->Disable();
+  }
+  installPage_->SetPrev(nullptr);
+  // No tests after an uninstall.
+  if (!install) installPage_->SetNext(nullptr);
+  RunWizard(installPage_);
+}
 
 void MainWizard::StartWizard() {
   if (!IsUserAdmin()) {
@@ -20,8 +76,21 @@ void MainWizard::StartWizard() {
     Close(true);
     Os().system.ExitProcess(kExitNoRights);
   }
-  auto* page = new wxWizardPageSimple(this);
-  RunWizard(page);
+
+  BuildPages();
+  SetPageSize(wxSize(430, 300));
+
+  // -i wins over -u.
+  if (CommandLineHas("i")) {
+    RunUnattendedPath(true);
+    return;
+  }
+  if (CommandLineHas("u")) {
+    RunUnattendedPath(false);
+    return;
+  }
+  RunWizard(choicePage_);
+  Destroy();
 }
 
 }  // namespace gw

@@ -1,0 +1,41 @@
+#pragma once
+// The licence agreement an install run shows before its first step.
+// Agreeing destroys the dialog; declining ends the process.
+#include <memory>
+
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+namespace gw {
+
+class EULADialog : public wxDialog {
+ public:
+  enum { ID_AGREE = 2, ID_DISAGREE = 3 };
+
+  explicit EULADialog(wxWindow* parent);
+
+  wxTextCtrl* AgreementView() const { return agreementView_; }
+
+  // Returns only when the user agreed (declining ends the process); the
+  // dialog has then destroyed itself.
+  int ShowModal() override;
+
+ private:
+  void OnAgree(wxCommandEvent& event);
+  void OnDisagree(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void OnCloseBox(wxCloseEvent& event);
+  // Ends the process (exit code 1).
+  void Decline();
+
+  wxTextCtrl* agreementView_ = nullptr;
+  // Built but not set on the dialog: the fixed positions are the layout.
+  std::unique_ptr<wxBoxSizer> buttonRow_;
+  bool declining_ = false;
+  bool agreed_ = false;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace gw

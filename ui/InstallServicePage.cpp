@@ -1,0 +1,80 @@
+#include "ui/InstallServicePage.h"
+
+#include <wx/sizer.h>
+
+#include "app/MainFrame.h"
+#include "app/Messages.h"
+#include "app/SetupOptions.h"
+#include "ui/MainWizard.h"
+#include "ui/RunHooks.h"
+#include "ui/WizardButtons.h"
+
+namespace gw {
+
+wxBEGIN_EVENT_TABLE(InstallServicePage, wxWizardPageSimple)
+  EVT_WIZARD_PAGE_CHANGING(wxID_ANY, InstallServicePage::OnPageChanging)
+  EVT_WIZARD_PAGE_CHANGED(wxID_ANY, InstallServicePage::OnRunPageShown)
+  EVT_WIZARD_CANCEL(wxID_ANY, InstallServicePage::OnConfirmCancel)
+  EVT_IDLE(InstallServicePage::OnIdle)
+wxEND_EVENT_TABLE()
+
+bool ConfirmCancel(wxWindow* page) {
+  return AskYesNo("Do you really want to cancel?", "Question", static_cast<void*>(page));
+}
+
+InstallServicePage::InstallServicePage(wxWizard* wizard) : wxWizardPageSimple(wizard) {
+  textView_ = CreateRunView(this, wxPoint(10, 10), wxSize(400, 290));
+  view_.SetControl(textView_);
+  // Empty on purpose: the view keeps its own position and size.
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  SetSizer(sizer);
+  sizer->Fit(this);
+}
+
+void InstallServicePage::EnableNext(bool enable) { EnableWizardButton(this, wxID_FORWARD, enable); }
+
+void InstallServicePage::EnableBack(bool enable) { EnableWizardButton(this, wxID_BACKWARD, enable); }
+
+void InstallServicePage::PressNext() { gw::PressNext(this); }
+
+void InstallServicePage::SetWizardTitle(const std::string& title) { gw::SetWizardTitle(this, title); }
+
+void InstallServicePage::HideAll() {
+  if (mainFrame != nullptr) mainFrame->Hide();
+  textView_->Hide();
+  Hide();
+  if (auto* wizard = dynamic_cast<MainWizard*>(GetParent()))
+    wizard->HideWhileRunning();
+  else
+    GetParent()->Hide();
+}
+
+void InstallServicePage::ShowAgreement() {
+  auto* agreement = new EULADialog(mainFrame);
+  agreement_ = agreement;
+  // Returns only when the user agreed; declining ends the process.
+  agreement->ShowModal();
+}
+
+// Leaving the page is always allowed.
+void InstallServicePage::OnPageChanging(wxWizardEvent&) {}
+
+void InstallServicePage::OnRunPageShown(wxWizardEvent&) {
+  flags_.runStarted = false;
+  flags_.runFinished = false;
+}
+
+void InstallServicePage::OnConfirmCancel(wxWizardEvent& event) {
+  if (!ConfirmCancel(this)) event.Veto();
+}
+
+void InstallServicePage::OnIdle(wxIdleEvent& event) {
+  Runs().installRun(*this, flags_);
+  // An unattended wizard moves on from the next idle round: make sure one
+  // comes even when nothing else happens on a hidden screen.
+  const SetupOptions& options = Options();
+  if (flags_.runFinished && IsCurrentPage(this) && ((options.noPrompts && IsShown()) || options.noDisplay))
+    event.RequestMore();
+}
+
+}  // namespace gw

@@ -1,0 +1,247 @@
+// Entry of the user-interface tests: a toolkit application (wxGTK, needs a
+// display) around the test runner, plus the support of UiTestSupport.h.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/radiobox.h>
+#include <wx/utils.h>
+
+#include "app/CommandLine.h"
+#include "app/SetupLog.h"
+#include "app/Version.h"
+#include "support/SystemChecks.h"
+#include "ui/RunHooks.h"
+#include "ui/UiTestSupport.h"
+#include "ui/WxTextView.h"
+
+namespace {
+
+// Where an expected program end caught by the toolkit goes (see ExitCodeInUi).
+int* capturedExit = nullptr;
+
+// A program end or a toolkit assertion inside an event handler fails the
+// test there; neither may travel on through the toolkit's C callbacks.
+class UiTestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+  bool OnExceptionInMainLoop() override {
+    try {
+      throw;
+    } catch (const gw::model::ProcessExit& exit) {
+      if (capturedExit != nullptr)
+        *capturedExit = exit.code;
+      else
+        ADD_FAILURE() << "the program ended with exit code " << exit.code << " inside an event handler";
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "exception inside an event handler: " << error.what();
+    } catch (...) {
+      ADD_FAILURE() << "unknown exception inside an event handler";
+    }
+    return true;
+  }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "toolkit assertion " << file.utf8_str() << ":" << line << " " << func.utf8_str() << ": "
+                << cond.utf8_str() << " " << msg.utf8_str();
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(UiTestApp);
+
+// The toolkit's libraries keep some memory for good (font configuration, the
+// session bus); only leaks of our own are findings.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:g_malloc\n";
+}
+
+namespace gw::testing {
+
+void Pump(int rounds) {
+  for (int i = 0; i < rounds; ++i) wxYield();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    if (done()) return true;
+    wxYield();
+    wxMilliSleep(1);
+  }
+  return done();
+}
+
+int ExitCodeInUi(const std::function<void()>& body) {
+  int code = -1;
+  capturedExit = &code;
+  try {
+    body();
+  } catch (const model::ProcessExit& exit) {
+    code = exit.code;
+  }
+  capturedExit = nullptr;
+  return code;
+}
+
+void Click(wxWindow* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->IsShown()) << "clicking a hidden button: " << Label(button);
+  ASSERT_TRUE(button->IsEnabled()) << "clicking a disabled button: " << Label(button);
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+}
+
+void Pick(wxRadioBox* box, int item) {
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->IsItemEnabled(item)) << "picking a disabled item " << item;
+  box->SetSelection(item);
+  wxCommandEvent picked(wxEVT_RADIOBOX, box->GetId());
+  picked.SetInt(item);
+  picked.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(picked);
+}
+
+std::string Label(wxWindow* window) { return window == nullptr ? "" : std::string(window->GetLabel().utf8_str()); }
+
+std::string Title(wxWindow* window) {
+  auto* top = wxDynamicCast(window, wxTopLevelWindow);
+  return top == nullptr ? "" : std::string(top->GetTitle().utf8_str());
+}
+
+std::string Titled(const std::string& tail) {
+  return Format("Glintwatch Service Setup v%d.%d %s", kVersionMajor, kVersionMinor, kEditionLabel) + tail;
+}
+
+int AnsweringUi::MessageBox(const std::string& text, const std::string& caption, long style, void* parent) {
+  asked.push_back({text, caption, style, parent});
+  if (!answers.empty()) {
+    int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  return (style & kBoxYesNo) == kBoxYesNo ? kAnswerYes : kAnswerOk;
+}
+
+void StandInInstallRun(RunHost& host, RunPageFlags& flags, RunLog& log) {
+  const SetupOptions& options = Options();
+  if (flags.runFinished) {
+    if ((options.noPrompts && host.PageShown()) || options.noDisplay) host.PressNext();
+    return;
+  }
+  if (!host.PageShown() || flags.runStarted) return;
+  if (options.noDisplay) host.HideAll();
+  flags.runStarted = true;
+  flags.runFinished = false;
+
+  const char* word = installMode ? "Installing" : "Un-installing";
+  const char* steps = installMode ? (CommandLineHas("i") ? "1 of 2" : "2 of 3") : (CommandLineHas("u") ? "1 of 1" : "2 of 2");
+  host.SetWizardTitle(Titled(Format(" - Step %s - %s", steps, word)));
+  host.EnableNext(false);
+  host.EnableBack(false);
+  if (!CommandLineHas("i-accept-the-gw-eula") && !CommandLineHas("u")) host.ShowAgreement();
+
+  host.View().Clear();
+  host.View().SetDefaultStyle(TextStyle::Normal);
+  AppendLog(&host.View(), StepLabel("Stand-in step"));
+  WriteResult(&host.View(), TextStyle::Good, "OK\n");
+  Os().ui.Pump();
+  if (log.duringInstall) log.duringInstall(host);
+  ++log.installRuns;
+
+  host.EnableNext(true);
+  host.EnableBack(true);
+  flags.runFinished = true;
+}
+
+void StandInTestRun(TestRunHost& host, RunLog& log) {
+  ++log.testRuns;
+  AppendLog(&host.View(), StepLabel("Stand-in test"));
+  WriteResult(&host.View(), TextStyle::Good, "OK\n");
+  Os().ui.Pump();
+  if (log.duringTest) log.duringTest(host);
+  AppendLog(&host.View(), StepLabel("Stand-in note"));
+  WriteResult(&host.View(), TextStyle::Note, "NO\n");
+  host.EnableCopy();
+  host.EnableOk();
+}
+
+WizardTest::WizardTest() {
+  os.ui.passTo = &answering;
+  os.ui.onPump = [] { wxYield(); };
+  mainFrame = new MainFrame();
+  Runs().installRun = [this](RunHost& host, RunPageFlags& flags) { StandInInstallRun(host, flags, runs); };
+  Runs().serviceTests = [this](TestRunHost& host) {
+    runs.titles.push_back(Title(Wizard()));
+    StandInTestRun(host, runs);
+  };
+  auto recordingInstall = Runs().installRun;
+  Runs().installRun = [this, recordingInstall](RunHost& host, RunPageFlags& flags) {
+    const bool wasFinished = flags.runFinished;
+    recordingInstall(host, flags);
+    if (!wasFinished && flags.runFinished) runs.titles.push_back(Title(Wizard()));
+  };
+  agreement = std::make_unique<AgreementAnswerer>(AgreementAnswer::Agree);
+  wxEvtHandler::AddFilter(agreement.get());
+}
+
+WizardTest::~WizardTest() {
+  wxEvtHandler::RemoveFilter(agreement.get());
+  UseRealRuns();
+  delete mainFrame;
+  mainFrame = nullptr;
+  Pump();
+}
+
+void WizardTest::UseArgs(std::vector<const char*> args) {
+  args.insert(args.begin(), "gwsvc.exe");
+  args.push_back(nullptr);
+  ReadOptions(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
+}
+
+void WizardTest::InstallSuite() { os.services.Add("GlntWchA", kServiceRunning); }
+
+int WizardTest::RunWizard(const std::function<void()>& script) {
+  MainWizard* wizard = Wizard();
+  // A script the wizard never got to must not run later, outside it.
+  auto live = std::make_shared<bool>(true);
+  wizard->CallAfter([wizard, script, live] {
+    if (!*live) return;
+    try {
+      if (script) script();
+    } catch (const model::ProcessExit& exit) {
+      ADD_FAILURE() << "the program ended with exit code " << exit.code << " inside the script";
+    }
+    // Whatever the script left, the wizard ends here.
+    if (wizard->IsModal()) wizard->EndModal(wxID_CANCEL);
+  });
+  const int code = ExitCodeOf([&] { wizard->StartWizard(); });
+  *live = false;
+  return code;
+}
+
+bool WizardTest::WaitForInstallRun() {
+  return PumpUntil([this] { return InstallPage()->Flags().runFinished; });
+}
+
+bool WizardTest::WaitForTestRun() {
+  return PumpUntil([this] { return TestPage()->TestsFinished(); });
+}
+
+}  // namespace gw::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // A hang fails the run instead of blocking it.
+  alarm(600);
+  wxApp::SetInstance(new UiTestApp());
+  if (!wxEntryStart(argc, argv)) return 1;
+  wxTheApp->CallOnInit();
+  wxSetAssertHandler(FailOnAssert);
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,38 @@
+#include "ui/WizardButtons.h"
+
+#include "ui/WxTextView.h"
+
+namespace gw {
+
+namespace {
+wxWizard* WizardOf(wxWizardPage* page) { return wxDynamicCast(page->GetParent(), wxWizard); }
+}  // namespace
+
+wxButton* WizardButton(wxWizardPage* page, int id) {
+  wxWizard* wizard = WizardOf(page);
+  if (wizard == nullptr) return nullptr;
+  return wxDynamicCast(wizard->FindWindow(id), wxButton);
+}
+
+void EnableWizardButton(wxWizardPage* page, int id, bool enable) {
+  if (wxButton* button = WizardButton(page, id)) button->Enable(enable);
+}
+
+void SetWizardTitle(wxWizardPage* page, const std::string& title) {
+  if (wxWizard* wizard = WizardOf(page)) wizard->SetTitle(ToWx(title));
+}
+
+bool IsCurrentPage(wxWizardPage* page) {
+  wxWizard* wizard = WizardOf(page);
+  return wizard != nullptr && wizard->GetCurrentPage() == page;
+}
+
+void PressNext(wxWizardPage* page) {
+  wxButton* next = WizardButton(page, wxID_FORWARD);
+  if (next == nullptr || !IsCurrentPage(page)) return;
+  wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+  click.SetEventObject(next);
+  next->GetEventHandler()->ProcessEvent(click);
+}
+
+}  // namespace gw

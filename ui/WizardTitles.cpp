@@ -1,0 +1,30 @@
+#include "ui/WizardTitles.h"
+
+#include "app/SetupLog.h"
+#include "app/Version.h"
+
+namespace gw {
+
+std::string InstallChoiceTitle() {
+  return Format("Glintwatch Service Setup v%d.%d %s - Step 1 of 3", kVersionMajor, kVersionMinor, kEditionLabel);
+}
+
+std::string InstallPickedTitle() {
+  return Format("Glintwatch Service Setup v%d.%d %s- Step 1 of 3", kVersionMajor, kVersionMinor, kEditionLabel);
+}
+
+std::string UninstallChoiceTitle() {
+  return Format("Glintwatch Service Setup v%d.%d %s - Step 1 of 2", kVersionMajor, kVersionMinor, kEditionLabel);
+}
+
+const char* ActionWord(bool install) { return install ? "Installing" : "Un-installing"; }
+
+std::string TestPageTitle(bool installSwitch, bool install) {
+  if (installSwitch)
+    return Format("Glintwatch Service Setup v%d.%d %s - Step 2 of 2 - %s", kVersionMajor, kVersionMinor,
+                  kEditionLabel, ActionWord(install));
+  return Format("Glintwatch Service Setup v%d.%d %s - Step 3 of 3 - %s", kVersionMajor, kVersionMinor, kEditionLabel,
+                ActionWord(install));
+}
+
+}  // namespace gw
