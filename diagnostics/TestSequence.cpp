@@ -77,6 +77,7 @@ class TestRun {
   bool ExtractTestFile(const PackHeader& pack, const unsigned char* data, const std::string& path,
                        const char* fileName);
   void PollUntilStopped(const ServiceHandle& service, bool pumpBetweenPolls);
+  bool QueryDriverAndStop(const ServiceHandle& driver, TextStyle oddStateStyle);
   bool DeleteDriverAndCheck(ServiceHandle& manager, ServiceHandle& driver, int pumpWaitBeforeDelete);
 
   TestRunHost& host_;
@@ -457,6 +458,33 @@ bool TestRun::DeleteDriverAndCheck(ServiceHandle& manager, ServiceHandle& driver
   return true;
 }
 
+// Steps 19 and 22: the driver's state, stopping it when it runs. A state
+// other than stopped is a failure before the load test and only a note after
+// it. False when the state cannot be read.
+bool TestRun::QueryDriverAndStop(const ServiceHandle& driver, TextStyle oddStateStyle) {
+  if (!QueryServiceState(driver, status_)) {
+    const std::uint32_t error = Os().system.LastError();
+    Result(TextStyle::Bad, "ERROR\n");
+    ReportSystemError("Could not query the GlntWchK driver", error);
+    return false;
+  }
+  if (status_.currentState != kServiceRunning) {
+    Result(status_.currentState == kServiceStopped ? TextStyle::Good : oddStateStyle, StateText(status_.currentState));
+    return true;
+  }
+  Result(TextStyle::Good, "RUNNING\n");
+  Step("Stopping GlntWchK");
+  StopServiceAndWait(driver, status_);
+  if (status_.currentState == kServiceStopped) {
+    Result(TextStyle::Good, "STOPPED\n");
+  } else if (status_.currentState == kServiceRunning) {
+    Result(oddStateStyle, "STILL RUNNING\n");
+  } else {
+    Result(oddStateStyle, StateText(status_.currentState));
+  }
+  return true;
+}
+
 // Step 19 (and 20: the manager is closed when this returns).
 bool TestRun::CheckDriverBeforeLoad() {
   Step("Checking GlntWchK driver status");
@@ -467,26 +495,7 @@ bool TestRun::CheckDriverBeforeLoad() {
     Result(TextStyle::Good, "NOT FOUND\n");
     return true;
   }
-  if (!QueryServiceState(driver, status_)) {
-    const std::uint32_t error = Os().system.LastError();
-    Result(TextStyle::Bad, "ERROR\n");
-    ReportSystemError("Could not query the GlntWchK driver", error);
-    return true;
-  }
-  if (status_.currentState == kServiceRunning) {
-    Result(TextStyle::Good, "RUNNING\n");
-    Step("Stopping GlntWchK");
-    StopServiceAndWait(driver, status_);
-    if (status_.currentState == kServiceStopped) {
-      Result(TextStyle::Good, "STOPPED\n");
-    } else if (status_.currentState == kServiceRunning) {
-      Result(TextStyle::Bad, "STILL RUNNING\n");
-    } else {
-      Result(TextStyle::Bad, StateText(status_.currentState));
-    }
-  } else {
-    Result(status_.currentState == kServiceStopped ? TextStyle::Good : TextStyle::Bad, StateText(status_.currentState));
-  }
+  if (!QueryDriverAndStop(driver, TextStyle::Bad)) return true;
   PollUntilStopped(driver, true);
   Os().system.Sleep(500);
   return DeleteDriverAndCheck(manager, driver, 0);
@@ -519,26 +528,7 @@ bool TestRun::CheckDriverAfterLoad() {
     testFailed_ = true;
     return true;
   }
-  if (!QueryServiceState(driver, status_)) {
-    const std::uint32_t error = Os().system.LastError();
-    Result(TextStyle::Bad, "ERROR\n");
-    ReportSystemError("Could not query the GlntWchK driver", error);
-    return true;
-  }
-  if (status_.currentState == kServiceRunning) {
-    Result(TextStyle::Good, "RUNNING\n");
-    Step("Stopping GlntWchK");
-    StopServiceAndWait(driver, status_);
-    if (status_.currentState == kServiceStopped) {
-      Result(TextStyle::Good, "STOPPED\n");
-    } else if (status_.currentState == kServiceRunning) {
-      Result(TextStyle::Note, "STILL RUNNING\n");
-    } else {
-      Result(TextStyle::Note, StateText(status_.currentState));
-    }
-  } else {
-    Result(status_.currentState == kServiceStopped ? TextStyle::Good : TextStyle::Note, StateText(status_.currentState));
-  }
+  if (!QueryDriverAndStop(driver, TextStyle::Note)) return true;
   return DeleteDriverAndCheck(manager, driver, 40);
 }
 
