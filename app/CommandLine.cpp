@@ -1,5 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
 #include <wx/app.h>
 #include <wx/cmdline.h>
 
@@ -57,6 +61,16 @@ void ShowUsage(wxCmdLineParser& parser) {
   delete parsedCommandLine;
   parsedCommandLine = nullptr;
   Os().system.ExitProcess(kExitUsage);
+  std::abort();  // not reached
+}
+
+// "--" followed by a character that cannot start an option name ("--=x",
+// "-- x"): the toolkit's parser takes it apart with an empty name and fails
+// inside itself, so it is refused as a faulty argument before parsing.
+bool IsNamelessLongOption(const char* argument) {
+  if (std::strncmp(argument, "--", 2) != 0 || argument[2] == '\0') return false;
+  const unsigned char first = static_cast<unsigned char>(argument[2]);
+  return !(std::isalnum(first) || first == '_' || first == '-' || first == '?');
 }
 
 }  // namespace
@@ -78,6 +92,12 @@ void ResetCommandLine() {
 void ParseCommandLine(int argc, char** argv) {
   ResetCommandLine();
   parsedCommandLine = new wxCmdLineParser(OptionTable, argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (IsNamelessLongOption(argv[i])) {
+      ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
+      EndWithUsage();
+    }
+  }
   switch (parsedCommandLine->Parse(false)) {
     case -1:  // help
       EndWithUsage();

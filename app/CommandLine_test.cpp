@@ -63,6 +63,15 @@ TEST_F(CommandLineTest, UnknownOptionShowsErrorBoxThenUsage) {
   EXPECT_NE(std::string::npos, os.ui.boxes[1].text.find("--no-display"));
 }
 
+TEST_F(CommandLineTest, NamelessLongOptionIsAFaultyArgument) {
+  for (const char* faulty : {"--=x", "-- ", "--="}) {
+    os.ui.boxes.clear();
+    EXPECT_EQ(kExitUsage, ExitCodeOf([&] { UseCommandLine({"-i", faulty}); })) << faulty;
+    ASSERT_EQ(2u, os.ui.boxes.size()) << faulty;
+    EXPECT_EQ("  **ERROR: Error in command-line option specified.\n", os.ui.boxes[0].text);
+  }
+}
+
 TEST_F(CommandLineTest, DisplayOptionsNeedInstallOrUninstall) {
   const std::string promptsBox =
       "  **ERROR:  You must specify install or un-install when using the no-prompts command-line switch.";

@@ -1,0 +1,172 @@
+// Virtual time against real time on the in-memory model: whole runs of the
+// program's logic (an install on a clean machine, the service tests against
+// a healthy suite and against one that never answers, an uninstall), each
+// timed on the model's clock and on the wall clock.
+//
+//   gw_bench_model_clock [rounds]
+#include <wx/init.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/SetupOptions.h"
+#include "bench/BenchSupport.h"
+#include "diagnostics/TestSequence.h"
+#include "engine/InstallRun.h"
+#include "platform/model/ModelPlatform.h"
+#include "platform/model/ModelSuite.h"
+
+namespace gw::bench {
+namespace {
+
+class NullView : public TextView {
+ public:
+  void AppendText(const std::string& text) override { bytes += text.size(); }
+  void SetDefaultStyle(TextStyle) override {}
+  void Clear() override {}
+  void SetInsertionPointEnd() override {}
+  std::size_t bytes = 0;
+};
+
+class PageHost : public RunHost {
+ public:
+  TextView& View() override { return view; }
+  bool PageShown() override { return true; }
+  void EnableNext(bool) override {}
+  void EnableBack(bool) override {}
+  void PressNext() override {}
+  void SetWizardTitle(const std::string&) override {}
+  void HideAll() override {}
+  void ShowAgreement() override {}
+  void ForceClose() override {}
+  NullView view;
+};
+
+class DialogHost : public TestRunHost {
+ public:
+  TextView& View() override { return view; }
+  void EnableCopy() override {}
+  void EnableOk() override {}
+  void ForceClose() override {}
+  NullView view;
+};
+
+constexpr const char* kServiceA = "C:\\windows\\system32\\GlntWchA.exe";
+
+// A machine as the installer finds it, the program's own file in place and a
+// well-signed GlntWchA wherever it lands.
+void PrepareMachine(model::ModelPlatform& os) {
+  os.files.AddFile(os.system.executablePath, "setup program bytes");
+  os.files.AddDir(os.system.appDataDirectory);
+  os.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+}
+
+struct Figures {
+  std::uint32_t virtualMs = 0;
+  double wallMs = 0;
+  bool ended = true;  // false when the run ended the process
+};
+
+Figures Timed(model::ModelPlatform& os, const std::function<void()>& run) {
+  Figures figures;
+  const std::uint32_t start = os.core.Now();
+  Stopwatch wall;
+  try {
+    run();
+  } catch (const model::ProcessExit&) {
+    figures.ended = false;
+  }
+  figures.wallMs = wall.Seconds() * 1e3;
+  figures.virtualMs = os.core.Now() - start;
+  return figures;
+}
+
+Figures Install() {
+  model::ModelPlatform os;
+  SetupOptions options;
+  SetOptionsHolder(&options);
+  installMode = true;
+  PrepareMachine(os);
+  PageHost host;
+  RunPageFlags flags;
+  Figures figures = Timed(os, [&] { InstallUninstallRun(host, flags); });
+  figures.ended = figures.ended && flags.runFinished && os.files.HasFile(kServiceA);
+  SetOptionsHolder(nullptr);
+  return figures;
+}
+
+Figures Uninstall() {
+  model::ModelPlatform os;
+  SetupOptions options;
+  SetOptionsHolder(&options);
+  installMode = false;
+  PrepareMachine(os);
+  model::ModelSuite suite(os);
+  suite.InstallServiceA();
+  os.files.AddFile(kServiceA, "installed A");
+  PageHost host;
+  RunPageFlags flags;
+  Figures figures = Timed(os, [&] { InstallUninstallRun(host, flags); });
+  figures.ended = figures.ended && flags.runFinished;
+  installMode = true;
+  SetOptionsHolder(nullptr);
+  return figures;
+}
+
+Figures ServiceTests(bool answering) {
+  model::ModelPlatform os;
+  SetupOptions options;
+  SetOptionsHolder(&options);
+  PrepareMachine(os);
+  model::SuiteScript script;
+  if (!answering) {
+    script.answerVersionA = false;
+    script.startReply = "";
+    script.answerVersionB = false;
+  }
+  model::ModelSuite suite(os, script);
+  suite.InstallServiceA();
+  DialogHost host;
+  Figures figures = Timed(os, [&] { RunServiceTests(host); });
+  SetOptionsHolder(nullptr);
+  return figures;
+}
+
+}  // namespace
+}  // namespace gw::bench
+
+int main(int argc, char** argv) {
+  using namespace gw::bench;
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 1;
+  const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 20;
+
+  struct Case {
+    const char* name;
+    std::function<Figures()> run;
+  };
+  const std::vector<Case> cases = {
+      {"install on a clean machine", Install},
+      {"service tests, healthy suite", [] { return ServiceTests(true); }},
+      {"service tests, silent suite", [] { return ServiceTests(false); }},
+      {"uninstall", Uninstall},
+  };
+  std::printf("== Model runs: virtual time vs real time (median of %d rounds)\n", rounds);
+  for (const Case& c : cases) {
+    std::vector<double> walls;
+    Figures last;
+    for (int i = 0; i < rounds; ++i) {
+      last = c.run();
+      walls.push_back(last.wallMs);
+    }
+    const double wall = Median(walls);
+    std::printf("  %-30s virtual %8.1f s   real %8.3f ms   speed-up %9.0fx%s\n", c.name, last.virtualMs / 1e3, wall,
+                wall > 0 ? last.virtualMs / wall : 0.0, last.ended ? "" : "   (run did not reach its normal end)");
+  }
+  return 0;
+}

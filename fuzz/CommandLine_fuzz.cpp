@@ -1,0 +1,137 @@
+// The command line and its option rules: any list of arguments either gives
+// consistent settings or ends the process with exit code 2 after showing a
+// box; nothing else may happen.
+//
+// Input: the arguments after the program name, separated by zero bytes.
+//
+// Known finding: an argument of "--" and at least one more character that
+// cannot start a long option's name ("-- ", "--=x") makes the toolkit's
+// parser assert and read before its string. With GW_FUZZ_SKIP_KNOWN set such
+// inputs are passed over, so that a run can look further.
+#include <cctype>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ExitCodes.h"
+#include "app/SetupOptions.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/model/ModelPlatform.h"
+
+namespace gw::fuzz {
+namespace {
+
+constexpr std::size_t kMaxArguments = 64;
+
+struct Outcome {
+  int exitCode = -1;  // -1: ReadOptions returned
+  SetupOptions options;
+  std::size_t boxes = 0;
+  bool install = false;
+  bool uninstall = false;
+  bool dllOption = false;
+  std::string dllValue;
+
+  std::string Describe() const {
+    return "exit " + std::to_string(exitCode) + ", boxes " + std::to_string(boxes) + ", noPrompts " +
+           std::to_string(options.noPrompts) + ", noDisplay " + std::to_string(options.noDisplay) + ", installDlls " +
+           std::to_string(options.installDlls) + " \"" + Escaped(options.dllPath) + "\"";
+  }
+};
+
+std::vector<std::string> SplitArguments(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  if (size == 0) return args;
+  args.emplace_back();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      if (args.size() == kMaxArguments) break;
+      args.emplace_back();
+    } else {
+      args.back() += static_cast<char>(data[i]);
+    }
+  }
+  return args;
+}
+
+bool HasNamelessLongOption(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+    const unsigned char first = static_cast<unsigned char>(arg[2]);
+    if (!std::isalnum(first) && first != '_' && first != '?' && first != '-') return true;
+  }
+  return false;
+}
+
+Outcome Read(const std::vector<std::string>& args) {
+  model::ModelPlatform os;
+  Outcome outcome;
+  SetOptionsHolder(&outcome.options);
+
+  std::vector<std::string> owned;
+  owned.push_back("gwsvc.exe");
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  try {
+    ReadOptions(static_cast<int>(owned.size()), argv.data());
+  } catch (const model::ProcessExit& exit) {
+    outcome.exitCode = exit.code;
+  }
+  outcome.boxes = os.ui.boxes.size();
+  outcome.install = CommandLineHas("i");
+  outcome.uninstall = CommandLineHas("u");
+  outcome.dllOption = CommandLineValue("install-dlls", outcome.dllValue);
+  ResetCommandLine();
+  SetOptionsHolder(nullptr);
+  return outcome;
+}
+
+void Check(const std::vector<std::string>& args, const Outcome& outcome) {
+  const std::string what = outcome.Describe();
+  if (outcome.exitCode != -1) {
+    // Every way out of reading the options is the usage exit, and the user is
+    // always told why.
+    GW_FUZZ_CHECK(outcome.exitCode == kExitUsage, what);
+    GW_FUZZ_CHECK(outcome.boxes >= 1, what);
+    return;
+  }
+  // A command line that is accepted shows nothing.
+  GW_FUZZ_CHECK(outcome.boxes == 0, what);
+  const SetupOptions& options = outcome.options;
+  if (args.empty()) {
+    GW_FUZZ_CHECK(!options.noPrompts && !options.noDisplay && !options.installDlls, what);
+    return;
+  }
+  GW_FUZZ_CHECK(!options.noDisplay || options.noPrompts, what);
+  GW_FUZZ_CHECK(!options.noPrompts || outcome.install || outcome.uninstall, what);
+  GW_FUZZ_CHECK(options.installDlls == outcome.dllOption, what);
+  if (options.installDlls) GW_FUZZ_CHECK(options.dllPath == outcome.dllValue, what);
+}
+
+}  // namespace
+}  // namespace gw::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gw::fuzz::InitToolkit();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace gw::fuzz;
+  const std::vector<std::string> args = SplitArguments(data, size);
+  static const bool skipKnown = std::getenv("GW_FUZZ_SKIP_KNOWN") != nullptr;
+  if (skipKnown && HasNamelessLongOption(args)) return -1;  // not added to the corpus
+  const Outcome first = Read(args);
+  Check(args, first);
+  // Nothing of one run may leak into the next: the same arguments read again
+  // give the same result.
+  const Outcome second = Read(args);
+  GW_FUZZ_CHECK(first.Describe() == second.Describe(), first.Describe() + " then " + second.Describe());
+  return 0;
+}

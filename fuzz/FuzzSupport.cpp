@@ -1,0 +1,82 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <wx/debug.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/msgout.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gw::fuzz {
+
+namespace {
+
+class SilentOutput : public wxMessageOutput {
+ protected:
+  void Output(const wxString&) override {}
+};
+
+// A toolkit assert is a broken contract: stop with the input in hand instead
+// of asking on the console whether to go on.
+void AssertIsFatal(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  std::fprintf(stderr, "toolkit assert failed: %s:%d in %s: %s (%s)\n", static_cast<const char*>(file.utf8_str()),
+               line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+               static_cast<const char*>(msg.utf8_str()));
+  std::abort();
+}
+
+}  // namespace
+
+void InitToolkit() {
+  static wxInitializer* initializer = nullptr;
+  if (initializer != nullptr) return;
+  initializer = new wxInitializer;  // lives as long as the process
+  if (!initializer->IsOk()) {
+    std::fprintf(stderr, "cannot initialise the toolkit\n");
+    std::exit(1);
+  }
+  wxSetAssertHandler(AssertIsFatal);
+  if (std::getenv("GW_FUZZ_VERBOSE") == nullptr) {
+    delete wxMessageOutput::Set(new SilentOutput);
+    wxLog::EnableLogging(false);
+  }
+}
+
+void Broken(const char* rule, const std::string& detail) {
+  std::fprintf(stderr, "\n*** broken rule: %s\n%s\n", rule, detail.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void FuzzView::AppendText(const std::string& text) {
+  text_ += text;
+  pieces_.push_back(text);
+  lastPiece_ = text;
+  lastStyle_ = style_;
+}
+
+std::size_t FuzzView::PiecesStartingWith(const std::string& prefix) const {
+  std::size_t n = 0;
+  for (const std::string& piece : pieces_)
+    if (piece.compare(0, prefix.size(), prefix) == 0) ++n;
+  return n;
+}
+
+std::string Escaped(const std::string& bytes, std::size_t limit) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (bytes.size() > limit) out += "...(" + std::to_string(bytes.size()) + " bytes)";
+  return out;
+}
+
+}  // namespace gw::fuzz
