@@ -1,0 +1,172 @@
+# shellcheck shell=bash disable=SC2034  # the GW_ variables are for the scripts that source this
+# What the install, uninstall and service-test scripts share: the build's
+# files, a fresh prefix that trusts the stand-in suite's test root, the setup
+# log, the registry as a 32-bit program sees it, and the expected transcript
+# lines. Source it after lib.sh:
+#
+#   . "$here/lib.sh"; . "$here/install_lib.sh"
+#   gw_build_files "$1" || exit 2
+#   gw_prefix 32 || ...          # in the shell that sourced lib.sh
+#
+# Paths as the program sees them: GetSystemDirectoryA gives C:\windows\system32
+# in both prefixes; in a 64-bit prefix the program's files land in syswow64
+# (wine_sysdir) while system32\LogFiles is exempt from the redirection.
+
+GW_WIN_SYSDIR='C:\windows\system32'
+GW_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\GlintwatchSvc'
+GW_SERVICES_KEY='HKLM\System\CurrentControlSet\Services'
+# Generous: an unattended install or uninstall takes seconds, the tests about a minute.
+GW_RUN_TIMEOUT=${GW_RUN_TIMEOUT:-120}
+
+# gw_build_files <build-dir>: sets GW_BUILD_DIR, GW_EXE, GW_SIGNING, GW_PAYLOAD
+# (empty when the build packs the genuine suite) and GW_ARTIFACTS.
+gw_build_files() {
+  local dir=${1:?gw_build_files <build-dir>}
+  GW_BUILD_DIR=$(cd "$dir" 2>/dev/null && pwd) || { echo "no build directory $dir"; return 1; }
+  GW_EXE=$GW_BUILD_DIR/gwsvc.exe
+  GW_SIGNING=$GW_BUILD_DIR/signing
+  GW_PAYLOAD=$GW_BUILD_DIR/standin-payload
+  [ -d "$GW_PAYLOAD" ] || GW_PAYLOAD=
+  GW_ARTIFACTS=$GW_BUILD_DIR/artifacts
+  mkdir -p "$GW_ARTIFACTS"
+  local f
+  for f in "$GW_EXE" "$GW_SIGNING/trustroot.exe" "$GW_SIGNING/root.der"; do
+    [ -f "$f" ] || { echo "missing $f (build with scripts/build-all.sh)"; return 1; }
+  done
+}
+
+# Host path as a Windows program sees it (drive Z: is the host's root).
+gw_winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# gw_prefix 32|64: a fresh prefix on a virtual display, the test root trusted.
+# Sets GW_BITS, GW_SYSDIR (host path of the program's system directory),
+# GW_LOGDIR and GW_LOG. Call it in the shell that sourced lib.sh.
+gw_prefix() {
+  GW_BITS=${1:?gw_prefix 32|64}
+  wine_fresh_prefix "$GW_BITS" >/dev/null || return 1
+  wine_start_display || return 1
+  # The first Wine program of a session starts the prefix's own services,
+  # which keep its standard output: never a pipe someone waits on.
+  wine_run 60 "$GW_SIGNING/trustroot.exe" "$(gw_winpath "$GW_SIGNING/root.der")" >/dev/null 2>&1
+  [ "$WINE_RC" = 0 ] || { echo "trustroot.exe failed ($WINE_RC)"; return 1; }
+  GW_SYSDIR=$(wine_sysdir)
+  GW_LOGDIR=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
+  GW_LOG=$GW_LOGDIR/gwsvc.log
+}
+
+# gw_setup <args...>: runs gwsvc.exe unattended; WINE_RC is its exit code.
+gw_setup() {
+  wine_run "$GW_RUN_TIMEOUT" "$GW_EXE" "$@" >/dev/null 2>&1
+}
+
+# The setup log without CRs and without its first two lines; the third line
+# ("  Glintwatch DLL Install Files Included", no line end) is cut off too, so
+# what is left starts with the run's first step.
+gw_log_body() {
+  tr -d '\r' <"$GW_LOG" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//'
+}
+
+# A step line: the label padded to 35 columns, then the result and a line end.
+gw_step() { printf '%-35s%s\n' "$1" "$2"; }
+
+# gw_check_log <what> <expected-text>: the log body equals the text exactly,
+# and every line end in the file is CR LF.
+gw_check_log() {
+  local what=$1 expected=$2 actual lf crlf cr
+  if [ ! -f "$GW_LOG" ]; then
+    t_fail "$what: setup log $GW_LOG exists"
+    return
+  fi
+  actual=$(gw_log_body; echo x)
+  actual=${actual%x}
+  if [ "$actual" = "$expected" ]; then
+    t_ok "$what: setup log"
+  else
+    t_fail "$what: setup log differs (- expected, + actual):"
+    diff -u <(printf '%s' "$expected") <(printf '%s' "$actual") | tail -n +3 | sed 's/^/    /'
+  fi
+  lf=$(tr -cd '\n' <"$GW_LOG" | wc -c)
+  cr=$(tr -cd '\r' <"$GW_LOG" | wc -c)
+  crlf=$(grep -c $'\r$' "$GW_LOG")
+  if [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] && [ "$cr" = "$crlf" ]; then
+    t_ok "$what: every line of the setup log ends in CR LF"
+  else
+    t_fail "$what: line ends (LF $lf, CR $cr, CR LF $crlf)"
+  fi
+}
+
+# The start that install and uninstall share, up to the search's result.
+gw_expected_start() {
+  gw_step "Checking user is Administrator" OK
+  gw_step "Checking Administrator privileges" OK
+  gw_step "Opening Service Control Manager" OK
+  gw_step "Searching for GlntWchA" "$1"
+}
+
+# gw_expected_install <search result> [dlls]: the transcript of a successful
+# unattended install on Wine (firewall stub: both rules "OK").
+gw_expected_install() {
+  gw_expected_start "$1"
+  gw_step "Extracting GlntWchA service" OK
+  gw_step "Verifying service authenticity" OK
+  if [ "${2:-}" = dlls ]; then
+    gw_step "Installing Glintwatch DLLs" OK
+    gw_step "Enabling Glintwatch Client" OK
+  fi
+  gw_step "Installing Glintwatch service" OK
+  printf '\tInstalled at "%-35s"\n' "$GW_WIN_SYSDIR\\GlntWchA.exe"
+  echo "serviceInstallFile does exist"
+  gw_step "Checking Glintwatch service status" STOPPED
+  gw_step "Starting Glintwatch service" OK
+  gw_step "Adding firewall rule for GlntWchA" OK
+  gw_step "Adding firewall rule for GlntWchB" OK
+  printf 'Installation Finished.\n\nPlease click "Next" to test the Glintwatch services.'
+}
+
+# gw_reg_value <key> <name>: "<type> <data>" of a value in the 32-bit view,
+# nothing when it is missing.
+gw_reg_value() {
+  wine_reg_query "$1" "$2" 2>/dev/null |
+    awk -v v="$2" 'BEGIN { FS = "    " } $2 == v { print $3, substr($0, index($0, $3 FS) + length($3 FS)) }'
+}
+
+# gw_service_state <name>: RUNNING, STOPPED, ... or MISSING (Wine's sc says
+# nothing and exits with 1 for a service that does not exist); anything else
+# is "sc-failed(<code>)".
+gw_service_state() {
+  local out rc=0
+  out=$(timeout -k 5 30 wine sc query "$1" 2>/dev/null) || rc=$?
+  out=$(printf '%s' "$out" | tr -d '\r')
+  if [ "$rc" = 0 ]; then
+    printf '%s\n' "$out" | awk '$1 == "STATE" { print $4 }'
+  elif [ "$rc" = 1 ] && [ -z "$out" ]; then
+    echo MISSING
+  else
+    echo "sc-failed($rc)"
+  fi
+}
+
+# gw_reg_export_strings <key>: one line "<name>\t<type>\t<text>\t<NULs at end>"
+# per value of the key (32-bit view), decoded from a `reg export`, so that the
+# stored bytes, terminators included, are seen rather than reg's rendering.
+gw_reg_export_strings() {
+  local out=$WINEPREFIX/gw-export.reg args=()
+  [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || args=(/reg:32)
+  rm -f "$out"
+  timeout -k 5 30 wine reg export "$1" "$(gw_winpath "$out")" "${args[@]}" /y >/dev/null 2>&1 || return 1
+  python3 - "$out" <<'EOF'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read().replace("\\\r\n  ", "").replace("\\\n  ", "")
+for name, kind, data in re.findall(r'^"([^"]+)"=(?:(hex\(\d+\)|hex|dword):)?(.*)$', text, re.M):
+    if kind.startswith("hex"):
+        raw = bytes(int(b, 16) for b in data.split(",") if b)
+        code = {"hex(2)": "REG_EXPAND_SZ", "hex(7)": "REG_MULTI_SZ", "hex": "REG_BINARY"}.get(kind, kind)
+        s = raw.decode("utf-16-le", "replace")
+        nuls = len(s) - len(s.rstrip("\0"))
+        print(f"{name}\t{code}\t{s.rstrip(chr(0))}\t{nuls}")
+    elif kind == "dword":
+        print(f"{name}\tREG_DWORD\t{int(data, 16)}\t0")
+    else:
+        print(f"{name}\tREG_SZ\t{data[1:-1]}\t1")
+EOF
+}

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# The service test sequence under Wine, after a real install:
+#   unattended     `gwsvc.exe -i --no-display --i-accept-the-gw-eula` installs
+#                  and then tests, in a fresh 32-bit and a fresh 64-bit prefix:
+#                  exit code 0 and the whole setup log line by line (GlntWchA's
+#                  version, GlntWchB started through GlntWchA, its new
+#                  instance and version; the driver loaded, stopped and
+#                  deleted in the 32-bit prefix, no driver load in the 64-bit
+#                  one), ending with "  Tests finished.";
+#   interactive    (32-bit) gwsvc.exe without arguments, "&Test Services" on
+#                  the choice page: the test dialog runs, the verdict box
+#                  says all went well, "Copy" puts the transcript on the
+#                  clipboard, and the finished dialog is kept as a screenshot
+#                  (<build-dir>/artifacts/test-dialog.png).
+#
+#   tests/wine/test_service_tests.sh <build-dir>   # the Windows build (build/win32)
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+# shellcheck source=install_lib.sh
+. "$here/install_lib.sh"
+
+gw_build_files "${1:?usage: test_service_tests.sh <build-dir>}" || exit 2
+[ -n "$GW_PAYLOAD" ] || { echo "needs the stand-in suite (its services' replies are part of the transcript)"; exit 2; }
+# The tests wait about half a minute by design (pauses, driver polls).
+GW_RUN_TIMEOUT=${GW_RUN_TIMEOUT:-300}
+WIZARD_TITLE="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 3"
+DIALOG_TITLE="Glintwatch Services Test"
+
+# --- the transcript ------------------------------------------------------------
+# Templates: literal lines, where {N} stands for a number and {ANY} for any
+# text on that line (dates, ports, response times, the user's name).
+
+# expected_tests <bits> <instance before the run> [opening line prefix]
+expected_tests() {
+  local bits=$1 before=$2 lead=${3:-} b_state=NOT\ RUNNING instance_line=NOT\ FOUND
+  if [ "$before" != 0 ]; then
+    b_state=STOPPED
+    instance_line=OK
+  fi
+  cat <<EOF
+${lead}Starting Glintwatch Service Tests (v0.993) ({ANY})
+  Glintwatch DLL Install Files IncludedChecking OS
+  {ANY} $bits-bit
+$(gw_step "Checking GlntWchA service status" RUNNING)
+$(gw_step "Checking GlntWchA Version" "OK (1031)")
+Extracting "GlntWchB.exe" to:
+   "C:\\users\\{ANY}\\AppData\\Roaming\\GlntWchB.exe"
+$(gw_step "" OK)
+$(gw_step "Checking firewall settings" OFF)
+$(gw_step "Checking if GlntWchB is running" "$b_state")
+$(gw_step "Getting port for GlntWchA" "OK ({N})")
+$(gw_step "Opening socket for packet send" OK)
+$(gw_step "Sending version packet to GlntWchA" SENT)
+$(gw_step "Receiving version from GlntWchA" OK)
+Received 24 bytes from 127.0.0.1:{N}
+  Response = {N} (ms) Version = GlntWchA 1031 (stand-in)
+$(gw_step "Getting GlntWchB install instance" "$instance_line")
+$(gw_step "Sending start packet to GlntWchA" SENT)
+$(gw_step "Waiting for packet from GlntWchA" OK)
+Received 2 bytes from 127.0.0.1:{N}
+  Response = {N} (ms) GlntWchB started.
+  Load SUCCESSFUL.
+Watching for GlntWchB instance change ($before) CHANGED ($((before + 1)))
+$(gw_step "Getting port for GlntWchB" "OK ({N})")
+$(gw_step "Sending version packet to GlntWchB" SENT)
+$(gw_step "Receiving version from GlntWchB" OK)
+Received 24 bytes from 127.0.0.1:{N}
+  Response = {N} (ms) Version = GlntWchB 1031 (stand-in)
+$(gw_step "Checking GlntWchK driver status" "NOT FOUND")
+EOF
+  # The suite carries only a 32-bit driver: no load test on 64-bit Windows.
+  if [ "$bits" = 32 ]; then
+    cat <<EOF
+Extracting new GlntWchK to:
+   "C:\\users\\{ANY}\\AppData\\Roaming\\GlntWchK.sys"
+$(gw_step "" OK)
+$(gw_step "Sending load packet to GlntWchB" SENT)
+$(gw_step "Checking GlntWchK driver status" RUNNING)
+$(gw_step "Stopping GlntWchK" STOPPED)
+$(gw_step "Deleting GlntWchK" OK)
+$(gw_step "Checking GlntWchK driver status" DELETED)
+EOF
+  fi
+  cat <<EOF
+$(gw_step "Manually stopping GlntWchB" STOPPED)
+$(gw_step "Removing test GlntWchB file" OK)
+
+----------------------------------
+  Tests finished.
+EOF
+}
+
+# match_transcript <what> < template: the setup log from the run's first line
+# on (gw_log_body) matches the template line for line.
+match_transcript() {
+  local what=$1 report template
+  template=$(mktemp)
+  cat >"$template"
+  if report=$(gw_log_body | python3 -c '
+import re, sys
+template = open(sys.argv[1]).read().split("\n")
+actual = sys.stdin.read().split("\n")
+def pattern(line):
+    parts = re.split(r"(\{N\}|\{ANY\})", line)
+    return "".join({"{N}": "[0-9]+", "{ANY}": ".+"}.get(p, re.escape(p)) for p in parts)
+for i, (t, a) in enumerate(zip(template, actual)):
+    if not re.fullmatch(pattern(t), a):
+        sys.exit(f"line {i + 3} of the log: expected {t!r}\n    got      {a!r}")
+if len(template) != len(actual):
+    sys.exit(f"{len(actual) + 2} lines, expected {len(template) + 2}; first extra or missing: "
+             f"{(actual[len(template):] or template[len(actual):])[0]!r}")
+' "$template" 2>&1); then
+    t_ok "$what"
+  else
+    t_fail "$what: $report"
+  fi
+  rm -f "$template"
+}
+
+# --- unattended install and tests ----------------------------------------------
+
+unattended() {
+  local bits=$1 lead
+  gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return 1; }
+  gw_setup -i --no-display --i-accept-the-gw-eula
+  t_eq 0 "$WINE_RC" "$bits-bit: install and tests exit with 0"
+  # The install's closing text runs straight into the tests' banner.
+  lead='Please click "Next" to test the Glintwatch services.'
+  {
+    gw_expected_install "None Found - OK" | sed '$d'
+    expected_tests "$bits" 0 "$lead"
+  } | match_transcript "$bits-bit: setup log of the install and the tests"
+  cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-$bits.log" 2>/dev/null
+  t_eq "MISSING STOPPED" "$(gw_service_state GlntWchK) $(gw_service_state GlntWchB)" \
+    "$bits-bit: the tests leave no driver entry and GlntWchB stopped"
+  if [ -e "$(wine_appdata)/GlntWchB.exe" ]; then
+    t_fail "$bits-bit: test copy of GlntWchB.exe removed"
+  else
+    t_ok "$bits-bit: test copy of GlntWchB.exe removed"
+  fi
+}
+
+# --- the test dialog from the choice page ---------------------------------------
+
+# waits <seconds> <condition...>: polls the condition every 0.2 s.
+waits() {
+  local t=$1 deadline
+  shift
+  deadline=$((SECONDS + t))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+shown() { wine_wait_window "$1" 0 >/dev/null 2>&1; }
+gone() { ! shown "$1"; }
+clipboard_has() { timeout 5 xclip -o -selection clipboard 2>/dev/null | grep -q .; }
+
+# Wine draws the frames itself (Decorated=N; there is no window manager), so
+# the screenshot shows the title: a dialog's client area starts 4 pixels in
+# and 24 down.
+CLIENT_X=4 CLIENT_Y=24
+# click_button <window> <client x> <client y>: the middle of a default-size
+# button placed there. The pointer comes from elsewhere: a Wine button
+# ignores a click when the pointer was already resting on it.
+click_button() {
+  xdotool mousemove 0 0
+  sleep 0.2
+  wine_click "$1" $((CLIENT_X + $2 + 37)) $((CLIENT_Y + $3 + 11))
+}
+
+interactive() {
+  local wizard dialog shot copied
+  timeout -k 5 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wine_run_bg "$GW_EXE"
+  if ! wizard=$(wine_wait_window "$WIZARD_TITLE" 60); then
+    t_fail "32-bit: no arguments opens the wizard on the choice page"
+    return
+  fi
+  t_ok "32-bit: no arguments opens the wizard on the choice page"
+  xdotool windowfocus --sync "$wizard" 2>/dev/null
+  sleep 0.5
+  xdotool key --clearmodifiers alt+t
+  if ! dialog=$(wine_wait_window "$DIALOG_TITLE" 30); then
+    t_fail "32-bit: \"&Test Services\" (Alt+T) opens the dialog \"$DIALOG_TITLE\""
+    wine_screenshot "$GW_ARTIFACTS/test-dialog-missing.png" 2>/dev/null
+    return
+  fi
+  t_ok "32-bit: \"&Test Services\" (Alt+T) opens the dialog \"$DIALOG_TITLE\""
+
+  # The verdict box comes at the end of the run (about half a minute). Its
+  # text cannot be read back (Wine's boxes do not copy it with Ctrl+C); the
+  # screenshot shows it, and the transcript below decides it.
+  if wine_wait_window Message 180 >/dev/null; then
+    t_ok "32-bit: the test run ends with the verdict box"
+    wine_screenshot "$GW_ARTIFACTS/test-dialog-verdict.png" 2>/dev/null
+    wine_answer_box Message Return 5
+    waits 20 gone Message || t_fail "32-bit: Return closes the verdict box"
+  else
+    t_fail "32-bit: the test run ends with the verdict box"
+    wine_screenshot "$GW_ARTIFACTS/test-dialog-noverdict.png" 2>/dev/null
+    return
+  fi
+  # The run enables Copy and OK after the box; give the dialog time to repaint.
+  sleep 3
+  shot=$GW_ARTIFACTS/test-dialog.png
+  if wine_screenshot "$shot" "$dialog" 2>/dev/null; then
+    t_ok "32-bit: screenshot of the finished dialog ($shot)"
+  else
+    t_fail "32-bit: screenshot of the finished dialog"
+  fi
+
+  # "Copy" has no accelerator: click it (placed at 130,350 of the client area).
+  printf '' | xclip -selection clipboard 2>/dev/null
+  click_button "$dialog" 130 350
+  waits 10 clipboard_has
+  copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+  if [[ $copied == "Starting Glintwatch Service Tests (v0.993) ("* ]] &&
+    [[ $copied == *"GlntWchB started."* ]] &&
+    [[ $copied == *$'----------------------------------\n  Tests finished.'* ]]; then
+    t_ok "32-bit: \"Copy\" puts the whole transcript on the clipboard"
+  else
+    t_fail "32-bit: \"Copy\" puts the whole transcript on the clipboard (got $(wc -l <<<"$copied") lines: '${copied:0:200}...')"
+  fi
+  # The dialog runs the same sequence and writes the same setup log; this is
+  # the second run in the prefix, so GlntWchB exists (stopped, instance 1).
+  expected_tests 32 1 | match_transcript "32-bit: setup log of the dialog's run"
+  cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-dialog.log" 2>/dev/null
+
+  # OK closes the dialog; Escape then ends the wizard.
+  click_button "$dialog" 230 350
+  if waits 10 gone "$DIALOG_TITLE"; then
+    t_ok "32-bit: \"OK\" closes the dialog"
+  else
+    t_fail "32-bit: \"OK\" closes the dialog"
+  fi
+  xdotool windowfocus --sync "$wizard" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  wine_wait 30
+  t_eq 0 "$WINE_RC" "32-bit: the wizard ends with exit code 0"
+}
+
+wine_env_init
+if unattended 32; then
+  interactive
+fi
+wine_cleanup
+unattended 64
+wine_cleanup
+t_summary

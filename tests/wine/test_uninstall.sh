@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The unattended un-install under Wine, in a fresh 32-bit and a fresh 64-bit
+# prefix: after an install, with GlntWchB started through GlntWchA and the
+# GlntWchK driver loaded through GlntWchB (so all three are running), the
+# registered un-installer is run as `gwsvc.exe -u --no-display`:
+#   exit code 0; no GlntWchA/GlntWchB/GlntWchK service, no uninstall key, no
+#   service or driver file, no "SOFTWARE\Quorvale\GlntWchA"/"GlntWchB" key, no
+#   service logs; the running program is marked for deletion at restart; the
+#   setup log word for word. Then an un-install of the removed suite:
+#   "Not Found - OK" and ERROR for the registry step, still exit code 0.
+#
+#   tests/wine/test_uninstall.sh <build-dir>   # the Windows build (build/win32)
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+# shellcheck source=install_lib.sh
+. "$here/install_lib.sh"
+
+gw_build_files "${1:?usage: test_uninstall.sh <build-dir>}" || exit 2
+[ -n "$GW_PAYLOAD" ] || { echo "needs the stand-in suite (standin-payload) to start GlntWchB and GlntWchK"; exit 2; }
+
+KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
+KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
+SESSION_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+
+# ask <port> <payload> [wait-seconds]: one datagram from a fresh loopback
+# socket; prints the reply or TIMEOUT (Wine uses the host's network stack).
+ask() {
+  python3 - "$@" <<'EOF'
+import socket, sys
+port, payload = int(sys.argv[1]), sys.argv[2].encode("latin-1")
+wait = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+s.sendto(payload, ("127.0.0.1", port))
+if wait > 0:
+    s.settimeout(wait)
+    try:
+        print(s.recvfrom(1500)[0].decode("latin-1"))
+    except socket.timeout:
+        print("TIMEOUT")
+EOF
+}
+
+reg_port() {
+  local hex
+  hex=$(gw_reg_value "$1" Port | awk '$1 == "REG_DWORD" { print $2 }')
+  echo $((${hex:-0}))
+}
+
+# The whole suite running, as after a game has used it: GlntWchB started by
+# GlntWchA from the application-data folder, GlntWchK loaded by GlntWchB, and
+# a driver file where the suite keeps it.
+start_whole_suite() {
+  local what=$1 appdata win_appdata port_a port_b i
+  appdata=$(wine_appdata)
+  win_appdata="C:\\users\\$(id -un)\\AppData\\Roaming"
+  mkdir -p "$appdata" "$GW_SYSDIR/drivers"
+  cp "$GW_PAYLOAD/GlntWchB.exe" "$GW_PAYLOAD/GlntWchK.sys" "$appdata/"
+  cp "$GW_PAYLOAD/GlntWchK.sys" "$GW_SYSDIR/drivers/"
+  port_a=$(reg_port "$KEY_A")
+  t_eq l1 "$(ask "$port_a" "l$win_appdata\\GlntWchB.exe")" "$what: GlntWchA starts GlntWchB"
+  port_b=$(reg_port "$KEY_B")
+  ask "$port_b" "L$win_appdata\\GlntWchK.sys" 0 >/dev/null
+  for ((i = 0; i < 50; i++)); do
+    [ "$(gw_service_state GlntWchK)" = RUNNING ] && break
+    sleep 0.2
+  done
+  t_eq "RUNNING RUNNING RUNNING" \
+    "$(gw_service_state GlntWchA) $(gw_service_state GlntWchB) $(gw_service_state GlntWchK)" \
+    "$what: GlntWchA, GlntWchB and GlntWchK are running before the un-install"
+}
+
+expected_uninstall() {
+  gw_expected_start "$1"
+  gw_step "Removing Service/Driver files" OK
+  gw_step "Removing registry entries" "$2"
+  gw_step "Removing logs" OK
+  gw_step "Removing log directory" OK
+  printf 'NOTE:  A reboot may be necessary to completely remove the service files.Finished!  '
+}
+
+check_removed() {
+  local what=$1 name file
+  for name in GlntWchA GlntWchB GlntWchK; do
+    t_eq MISSING "$(gw_service_state "$name")" "$what: no $name service"
+  done
+  wine_reg_query "$GW_UNINSTALL_KEY" >/dev/null
+  t_eq 1 "$?" "$what: no uninstall key"
+  wine_reg_query "$KEY_A" >/dev/null
+  t_eq 1 "$?" "$what: no SOFTWARE\\Quorvale\\GlntWchA key"
+  wine_reg_query "$KEY_B" >/dev/null
+  t_eq 1 "$?" "$what: no SOFTWARE\\Quorvale\\GlntWchB key"
+  for file in "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe" "$GW_SYSDIR/drivers/GlntWchK.sys" \
+    "$GW_LOGDIR/GlntWchA.log" "$GW_LOGDIR/GlntWchB.log"; do
+    if [ -e "$file" ]; then t_fail "$what: $file removed"; else t_ok "$what: ${file#"$WINEPREFIX"/} removed"; fi
+  done
+}
+
+# The program that ran is named in PendingFileRenameOperations (as
+# "\??\<path>", followed by an empty new name).
+check_pending_delete() {
+  local what=$1 program=$2 pending
+  pending=$(gw_reg_export_strings "$SESSION_KEY" | awk -F '\t' '$1 == "PendingFileRenameOperations" { print $3 }')
+  if grep -qiF -- "$program" <<<"$pending"; then
+    t_ok "$what: $program is to be deleted at restart"
+  else
+    t_fail "$what: $program is to be deleted at restart (pending: '$pending')"
+  fi
+}
+
+run_prefix() {
+  local bits=$1 uninstaller win_uninstaller log
+  gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
+  gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+  t_eq 0 "$WINE_RC" "$bits-bit: install exits with 0"
+  [ "$WINE_RC" != 124 ] || { wine_cleanup; return; }
+  start_whole_suite "$bits-bit"
+  for log in gwsvc.log GlntWchA.log GlntWchB.log; do
+    if [ -s "$GW_LOGDIR/$log" ]; then t_ok "$bits-bit: $log exists before the un-install"; else t_fail "$bits-bit: $log exists before the un-install"; fi
+  done
+
+  # The un-installer as registered: the copy in the system directory.
+  uninstaller=$GW_SYSDIR/gwsvc.exe
+  win_uninstaller=$(winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')
+  wine_run "$GW_RUN_TIMEOUT" "$uninstaller" -u --no-display >/dev/null 2>&1
+  t_eq 0 "$WINE_RC" "$bits-bit: un-install exits with 0"
+  check_removed "$bits-bit un-install"
+  check_pending_delete "$bits-bit un-install" "$win_uninstaller"
+  gw_check_log "$bits-bit un-install" "$(expected_uninstall "Found - OK (stopped)" OK)"
+
+  # Nothing left to remove: the run still goes through every step.
+  gw_setup -u --no-display
+  t_eq 0 "$WINE_RC" "$bits-bit: un-install of a removed suite exits with 0"
+  gw_check_log "$bits-bit un-install again" "$(expected_uninstall "Not Found - OK" ERROR)"
+  wine_cleanup
+}
+
+wine_env_init
+for bits in 32 64; do
+  run_prefix "$bits"
+done
+t_summary
