@@ -1,5 +1,6 @@
 // UnpackPayload against the in-memory file system: what reaches the target
 // path, and that a failure of any kind leaves the target as it was.
+#include "tests/support/ZlibPacks.h"
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -49,21 +50,7 @@ std::vector<unsigned char> Gzip(const std::string& text) {
   return out;
 }
 
-struct NamedPack {
-  const char* name;
-  const PackHeader& header;
-  const unsigned char* data;
-};
-
-const NamedPack kZlibPacks[] = {
-    {"PackServiceA", PackServiceA, PackServiceA_Data},
-    {"PackServiceB", PackServiceB, PackServiceB_Data},
-    {"PackDriverK", PackDriverK, PackDriverK_Data},
-    {"PackClientCl", PackClientCl, PackClientCl_Data},
-    {"PackClientAg", PackClientAg, PackClientAg_Data},
-    {"PackClientHtmWc", PackClientHtmWc, PackClientHtmWc_Data},
-    {"PackClientHtmWa", PackClientHtmWa, PackClientHtmWa_Data},
-};
+using testing::kZlibPacks;
 
 class UnpackPayloadTest : public ::testing::Test {
  protected:
@@ -154,7 +141,7 @@ TEST_F(UnpackPayloadTest, AnyNonZeroVersionAndCompressedValueIsAccepted) {
   const std::int32_t compressedValues[] = {1, 2, -1};
   for (float version : versions) {
     for (std::int32_t compressed : compressedValues) {
-      SCOPED_TRACE(testing::Message() << "version " << version << ", compressed " << compressed);
+      SCOPED_TRACE(::testing::Message() << "version " << version << ", compressed " << compressed);
       os.files.AddFile(kTarget, kEarlier);
       ASSERT_EQ(UnpackPayload(PackServiceA_Data, kTarget, compressed, version, PackServiceA.packedSize,
                               PackServiceA.size),
@@ -172,16 +159,16 @@ TEST_F(UnpackPayloadTest, VersionZeroIsRefusedOnStdoutAndTouchesNothing) {
   for (float version : {0.0f, -0.0f}) {
     for (std::int32_t compressed : {0, 1}) {
       for (bool earlierFile : {true, false}) {
-        SCOPED_TRACE(testing::Message() << "version " << (std::signbit(version) ? "-0" : "+0") << ", compressed "
+        SCOPED_TRACE(::testing::Message() << "version " << (std::signbit(version) ? "-0" : "+0") << ", compressed "
                                         << compressed << (earlierFile ? ", over a file" : ", no file"));
         const std::string path = earlierFile ? kTarget : stored;
         os.core.calls.clear();
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         const int result = compressed ? UnpackPayload(PackServiceA_Data, path.c_str(), compressed, version,
                                                       PackServiceA.packedSize, PackServiceA.size)
                                       : UnpackPayload(PackClientNs_Data, path.c_str(), compressed, version,
                                                       PackClientNs.packedSize, PackClientNs.size);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown gwpack version (v0)\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unknown gwpack version (v0)\n");
         EXPECT_EQ(result, kUnpackFailed);
         EXPECT_TRUE(os.core.calls.empty()) << "first call: " << os.core.calls.front();
         EXPECT_EQ(os.files.HasFile(path), earlierFile);
