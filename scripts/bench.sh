@@ -32,6 +32,10 @@ fi
 echo
 echo "######## Windows (Wine)"
 # ---- Wine benchmarks go here -------------------------------------------------
-# (gwsvc.exe timings under Wine: to be added; they use the Windows build in
-# ${GW_BUILD:-$here/build}/win32 and tests/wine/lib.sh.)
-echo "  (none yet)"
+# gwsvc.exe under Wine (scripts/bench-wine.sh), when the Windows build is there.
+win32=${GW_BUILD:-$here/build}/win32
+if [ -f "$win32/gwsvc.exe" ]; then
+  bash "$here/scripts/bench-wine.sh" "$win32" "${quick[@]}" || echo "  (the Wine benchmarks stopped early: exit $?)"
+else
+  echo "  (no Windows build in $win32: scripts/build-all.sh makes one)"
+fi
