@@ -4,10 +4,9 @@
 //
 // Input: the arguments after the program name, separated by zero bytes.
 //
-// Known finding: an argument of "--" and at least one more character that
-// cannot start a long option's name ("-- ", "--=x") makes the toolkit's
-// parser assert and read before its string. With GW_FUZZ_SKIP_KNOWN set such
-// inputs are passed over, so that a run can look further.
+// It found that "--" followed by a character that cannot start an option name
+// ("--=x") made the toolkit's parser fail inside itself; such arguments are now
+// refused before parsing.
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -55,15 +54,6 @@ std::vector<std::string> SplitArguments(const std::uint8_t* data, std::size_t si
     }
   }
   return args;
-}
-
-bool HasNamelessLongOption(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
-    const unsigned char first = static_cast<unsigned char>(arg[2]);
-    if (!std::isalnum(first) && first != '_' && first != '?' && first != '-') return true;
-  }
-  return false;
 }
 
 Outcome Read(const std::vector<std::string>& args) {
@@ -125,8 +115,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gw::fuzz;
   const std::vector<std::string> args = SplitArguments(data, size);
-  static const bool skipKnown = std::getenv("GW_FUZZ_SKIP_KNOWN") != nullptr;
-  if (skipKnown && HasNamelessLongOption(args)) return -1;  // not added to the corpus
   const Outcome first = Read(args);
   Check(args, first);
   // Nothing of one run may leak into the next: the same arguments read again

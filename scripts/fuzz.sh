@@ -9,7 +9,6 @@
 #   GW_FUZZ_PARALLEL=<n>    targets run at the same time (default 2)
 #   GW_FUZZ_RUNS=<n>        also stop a target after n executions
 #   GW_FUZZ_VERBOSE=1       let the toolkit print its own messages
-#   GW_FUZZ_SKIP_KNOWN=1    fuzz_command_line passes over its known finding (see CommandLine_fuzz.cpp)
 #
 # Each target's corpus grows in <build>/fuzz/corpus/<target> and is kept for
 # the next run; fuzz/seeds/<target> is read as a second, read-only corpus.
