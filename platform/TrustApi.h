@@ -19,9 +19,14 @@ struct CryptAttribute {
 struct SignerInfo {
   Bytes issuer;        // encoded issuer name
   Bytes serialNumber;  // as CryptoAPI stores it
+  std::string digestAlgorithm;  // dotted identifier of the hash
+  Bytes encryptedDigest;        // the signature value, as encoded (big-endian)
   std::vector<CryptAttribute> authenticated;
   std::vector<CryptAttribute> unauthenticated;
 };
+
+// What a certificate chain must be good for.
+enum class ChainPurpose { CodeSigning, TimeStamping };
 
 class TrustApi : public HandleCloser {
  public:
@@ -43,6 +48,19 @@ class TrustApi : public HandleCloser {
   virtual bool DecodeSigningTime(const Bytes& encoded, std::uint64_t& fileTime) = 0;
   // CertVerifyTimeValidity against the certificate's NotBefore/NotAfter: -1, 0 or 1.
   virtual long VerifyTimeValidity(std::uint64_t fileTime, const CertificateHandle& certificate) = 0;
+  // The counter-signature (decoded as counterSigner, encoded as given) vouches
+  // for this signer: its messageDigest is the hash of the signer's encrypted
+  // digest, and its signature over its authenticated attributes verifies with
+  // the time-stamping certificate's public key.
+  virtual bool VerifyCounterSignature(const SignerInfo& signer, const SignerInfo& counterSigner,
+                                      const Bytes& encodedCounterSigner, const CertificateHandle& timeStampCertificate) = 0;
+  // CertGetCertificateChain at fileTime (UTC), with the signature's own store
+  // for intermediates and the purpose's extended key usage required, then
+  // CertVerifyCertificateChainPolicy (Authenticode for code signing, base for
+  // time stamping). 0 when the chain reaches a trusted root with no error on
+  // any element; otherwise the policy's or the chain's error.
+  virtual long VerifyCertificateChain(const CertStoreHandle& store, const CertificateHandle& certificate,
+                                      std::uint64_t fileTime, ChainPurpose purpose) = 0;
 };
 
 }  // namespace gw

@@ -1,6 +1,10 @@
 // The signature check of the unpacked service executable: the system's
 // Authenticode verdict, then our own checks of the publisher and of the
-// time stamp.
+// time stamp. The trust provider's verdict alone is not enough: some
+// providers (Wine's) skip the chain policy for certificates signed with
+// SHA-256 and never verify a time stamp's own signature. So the time stamp's
+// signature, its chain and the signer's chain are verified here too, each at
+// the time the time stamp vouches for.
 #include "support/Authenticity.h"
 
 #include <cstring>
@@ -71,6 +75,14 @@ int VerifyFileAuthenticity(const char* path) {
   if (signingTime == nullptr || signingTime->values.empty()) return 0;
   std::uint64_t fileTime = 0;
   if (!trust.DecodeSigningTime(signingTime->values.front(), fileTime)) return 0;
+
+  // The time only counts once the time stamp is proven to be made by a
+  // trusted time-stamping authority for this very signature.
+  if (!trust.VerifyCounterSignature(signer, counterSigner, counterSignature->values.front(), timeStampCertificate)) {
+    return 0;
+  }
+  if (trust.VerifyCertificateChain(store, timeStampCertificate, fileTime, ChainPurpose::TimeStamping) != 0) return 0;
+  if (trust.VerifyCertificateChain(store, signerCertificate, fileTime, ChainPurpose::CodeSigning) != 0) return 0;
 
   // Both the signing time and the certificate's bounds are UTC.
   return trust.VerifyTimeValidity(fileTime, timeStampCertificate) == 0 ? 1 : 0;

@@ -34,6 +34,27 @@ TEST_F(AuthenticityTest, GoodSignatureChecksTheTimeStampAgainstTheTimeStampCerti
   EXPECT_EQ(1, os.core.CountCalls("WinVerifyTrust"));
 }
 
+// The trust provider's verdict is not taken on its own: the time stamp is
+// proven to belong to this signature first, then both chains are built at the
+// time it vouches for, each for its own purpose, and only then is the time
+// compared with the time-stamping certificate's period.
+TEST_F(AuthenticityTest, GoodSignatureVerifiesTheTimeStampThenBothChainsAtTheSigningTime) {
+  Signature();
+  ASSERT_EQ(1, Verify());
+  const std::string at = "@" + std::to_string(Signature().signingTime);
+  EXPECT_EQ((std::vector<std::string>{"timestamp" + at + "/timestamping", "signer" + at + "/code"}),
+            os.trust.chainChecks);
+  std::vector<std::string> order;
+  for (const auto& call : os.core.calls) {
+    if (call == "CryptVerifySignature" || call == "CertGetCertificateChain" || call == "CertVerifyTimeValidity") {
+      order.push_back(call);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"CryptVerifySignature", "CertGetCertificateChain", "CertGetCertificateChain",
+                                      "CertVerifyTimeValidity"}),
+            order);
+}
+
 TEST_F(AuthenticityTest, ResourcesGoCertificatesFirstThenStoreThenMessage) {
   Signature();
   ASSERT_EQ(1, Verify());
@@ -51,6 +72,7 @@ struct TrustCase {
 };
 
 const long kBadDigest = static_cast<long>(0x80096010);
+const long kUntrustedRoot = static_cast<long>(0x800B0109);
 
 const TrustCase kTrustCases[] = {
     {"trust refused", [](ModelSignature& s, model::ModelCore&) { s.trustResult = kBadDigest; }, 0},
@@ -117,6 +139,23 @@ const TrustCase kTrustCases[] = {
      [](ModelSignature& s, model::ModelCore&) { s.signingTime = s.timeStampNotBefore - 1; }, 0},
     {"signing time after the time-stamping certificate's period",
      [](ModelSignature& s, model::ModelCore&) { s.signingTime = s.timeStampNotAfter + 1; }, 0},
+    // Where the trust provider passed a signature that does not hold.
+    {"time stamp made over another signature's digest",
+     [](ModelSignature& s, model::ModelCore&) { s.timeStampOverSignerDigest = false; }, 0},
+    {"time stamp's own signature broken",
+     [](ModelSignature& s, model::ModelCore&) { s.timeStampSignatureValid = false; }, 0},
+    {"time stamp's signature cannot be verified",
+     [](ModelSignature&, model::ModelCore& c) { c.FailCall("CryptVerifySignature", 5); }, 0},
+    {"time-stamping chain refused",
+     [](ModelSignature& s, model::ModelCore&) { s.timeStampChainResult = kUntrustedRoot; }, 0},
+    {"signer chain refused (self-signed, or an untrusted root)",
+     [](ModelSignature& s, model::ModelCore&) { s.signerChainResult = kUntrustedRoot; }, 0},
+    {"signer chain refused with a positive code", [](ModelSignature& s, model::ModelCore&) { s.signerChainResult = 1; },
+     0},
+    {"chain cannot be built", [](ModelSignature&, model::ModelCore& c) { c.FailCall("CertGetCertificateChain", 5); },
+     0},
+    {"signer chain cannot be built (second chain)",
+     [](ModelSignature&, model::ModelCore& c) { c.FailCall("CertGetCertificateChain", 5, 1, 1); }, 0},
 };
 
 TEST_F(AuthenticityTest, EachStepDecides) {
@@ -131,6 +170,12 @@ TEST_F(AuthenticityTest, EachStepDecides) {
     // Nothing is tested after the trust verdict refused the file.
     if (signature.trustResult != 0) {
       EXPECT_EQ(0, fresh.core.CountCalls("CryptQueryObject")) << c.what;
+    }
+    // A time stamp or chain that does not hold ends the check before its time
+    // is compared with anything.
+    if (!signature.timeStampOverSignerDigest || !signature.timeStampSignatureValid ||
+        signature.signerChainResult != 0 || signature.timeStampChainResult != 0) {
+      EXPECT_EQ(0, fresh.core.CountCalls("CertVerifyTimeValidity")) << c.what;
     }
   }
   InstallPlatform(&os.platform);

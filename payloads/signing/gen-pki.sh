@@ -6,8 +6,16 @@
 #   otherpub.pem/.key         code signing, "Brackwater Ltd." (another publisher)
 #   tsa.pem/.key              legacy time-stamping authority
 #   tsa-expired.pem/.key      time-stamping authority valid 2010-2011 only
+#   selfsigned.pem/.key       "Quorvale, Inc." signing for itself (SHA-256)
+#   rogue-root.pem/.key       a second root that nobody trusts, with the same
+#                             name as the test root
+#   rogue.pem/.key            "Quorvale, Inc." issued by rogue-root (SHA-256);
+#                             rogue.pem holds the rogue root after the leaf, so
+#                             a signature made with it carries its whole chain
 # The code-signing certificates carry a SHA-1 signature on purpose: Wine only
 # evaluates the certificate chain for those, so our tests see real chain checks.
+# The self-signed and rogue ones are SHA-256: the chain the program builds
+# itself must refuse them where the trust provider lets them through.
 # Private keys are written only into the given directory (a build tree), never
 # into the source tree.
 #
@@ -111,6 +119,32 @@ new_key_csr tsa "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping"
 issue tsa ext_tsa sha256 "$now_start" "$leaf_end"
 new_key_csr tsa-expired "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping 2010"
 issue tsa-expired ext_tsa sha256 20100101000000Z 20111231235959Z
+
+# Certificates no trusted root vouches for, signed with SHA-256.
+cat >>"$cnf" <<EOF
+
+[ ext_selfsigned ]
+basicConstraints       = critical, CA:false
+keyUsage               = critical, digitalSignature, keyCertSign
+extendedKeyUsage       = codeSigning
+subjectKeyIdentifier   = hash
+EOF
+new_key_csr selfsigned "/O=Quorvale, Inc./CN=Quorvale, Inc."
+issue selfsigned ext_selfsigned sha256 "$now_start" "$leaf_end" -selfsign -keyfile "$dir/selfsigned.key"
+
+# The rogue root: its own key and serial book, the test root's name.
+mkdir -p "$dir/rogue-ca/newcerts"
+: >"$dir/rogue-ca/index.txt"
+echo 2000 >"$dir/rogue-ca/serial"
+sed -e 's|/ca/|/rogue-ca/|' -e 's|/root\.pem$|/rogue-root.pem|' -e 's|/root\.key$|/rogue-root.key|' \
+  "$cnf" >"$dir/rogue-ca/ca.cnf"
+cnf=$dir/rogue-ca/ca.cnf
+new_key_csr rogue-root "/O=Glintwatch Test PKI/CN=Glintwatch Test Root CA"
+issue rogue-root ext_root sha256 "$now_start" "$(stamp '+20 years')" -selfsign -keyfile "$dir/rogue-root.key"
+new_key_csr rogue "/O=Quorvale, Inc./CN=Quorvale, Inc."
+issue rogue ext_codesign sha256 "$now_start" "$leaf_end"
+cat "$dir/rogue-root.pem" >>"$dir/rogue.pem"
+cnf=$dir/ca/ca.cnf
 
 chmod 600 "$dir"/*.key
 echo "test PKI written to $dir"

@@ -9,6 +9,11 @@
 #   notimestamp.exe  signed, no time stamp
 #   rfc3161.exe      signed, only an RFC 3161 time stamp
 #   expiredtsa.exe   time-stamped by a certificate valid 2010-2011 only
+#   selfsigned.exe   signed by a self-signed SHA-256 "Quorvale, Inc." certificate
+#   rogueroot.exe    signed by a SHA-256 "Quorvale, Inc." certificate whose root
+#                    (carried in the signature) is not trusted
+#   tsbadsig.exe     the time stamp's own signature is broken
+#   tsotherdigest.exe  the time stamp vouches for another signature's digest
 #   root.pem/.der    the test root every signature chains to
 #
 #   make-fixtures.sh <signed-or-unsigned-input.exe> <outdir>
@@ -18,7 +23,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 in=$1 out=$2
 mkdir -p "$out"
 
@@ -47,6 +52,10 @@ sign otherpub.exe --signer otherpub
 sign notimestamp.exe --timestamp none
 sign rfc3161.exe --timestamp rfc3161
 sign expiredtsa.exe --tsa tsa-expired
+sign selfsigned.exe --signer selfsigned
+sign rogueroot.exe --signer rogue
+GW_TSA_FAULT=signature sign tsbadsig.exe
+GW_TSA_FAULT=digest sign tsotherdigest.exe
 
 # Flip one byte in the middle of the first code section: the Authenticode
 # digest no longer matches while the signature itself stays intact.

@@ -9,6 +9,11 @@ hash of the encrypted digest), becomes the file's counterSignature.
 Listens on 127.0.0.1 on a free port, writes that port to --port-file once it
 accepts connections, and exits by itself after --lifetime seconds so that a
 signing step that dies cannot leave it behind.
+
+For the tests of the checks that must refuse a forged time stamp, the
+environment variable GW_TSA_FAULT makes it answer wrongly on purpose:
+"signature" flips a bit of the time stamp's signature, "digest" stamps the
+hash of other bytes than the ones it was sent.
 """
 import argparse
 import base64
@@ -36,7 +41,7 @@ HASHES = {"sha1": hashes.SHA1, "sha256": hashes.SHA256}
 
 
 class Stamper:
-    def __init__(self, cert_path, key_path, digest, fixed_time):
+    def __init__(self, cert_path, key_path, digest, fixed_time, fault=""):
         with open(cert_path, "rb") as f:
             _, _, der = pem.unarmor(f.read())
         self.cert = x509.Certificate.load(der)
@@ -44,24 +49,28 @@ class Stamper:
             self.key = serialization.load_pem_private_key(f.read(), password=None)
         self.digest = digest
         self.fixed_time = fixed_time
+        self.fault = fault
 
     def stamp(self, request_der):
         req = LegacyTimeStampRequest.load(request_der)
         blob = req["content"]["content"].native
         when = self.fixed_time or datetime.datetime.now(datetime.timezone.utc)
         when = when.replace(microsecond=0)
+        stamped = blob + b"another file" if self.fault == "digest" else blob
         attrs = [
             cms.CMSAttribute({"type": "content_type", "values": ["data"]}),
             cms.CMSAttribute({"type": "signing_time",
                               "values": [cms.Time({"utc_time": when})]}),
             cms.CMSAttribute({"type": "message_digest",
-                              "values": [hashlib.new(self.digest, blob).digest()]}),
+                              "values": [hashlib.new(self.digest, stamped).digest()]}),
         ]
         # DER wants a SET OF in the order of its encodings; the signature covers it.
         attrs.sort(key=lambda a: a.dump())
         signed_attrs = cms.CMSAttributes(attrs)
         signature = self.key.sign(signed_attrs.dump(), padding.PKCS1v15(),
                                   HASHES[self.digest]())
+        if self.fault == "signature":
+            signature = signature[:-1] + bytes([signature[-1] ^ 0x01])
         signer = cms.SignerInfo({
             "version": "v1",
             "sid": cms.SignerIdentifier({
@@ -123,7 +132,10 @@ def main():
     fixed = None
     if args.time is not None:
         fixed = datetime.datetime.fromtimestamp(args.time, datetime.timezone.utc)
-    stamper = Stamper(args.cert, args.key, args.digest, fixed)
+    fault = os.environ.get("GW_TSA_FAULT", "")
+    if fault not in ("", "signature", "digest"):
+        sys.exit("tsa: GW_TSA_FAULT must be signature or digest")
+    stamper = Stamper(args.cert, args.key, args.digest, fixed, fault)
     server = http.server.HTTPServer(("127.0.0.1", 0), make_handler(stamper))
 
     timer = threading.Timer(args.lifetime, lambda: os._exit(0))

@@ -1,6 +1,7 @@
 #include "platform/model/ModelTrust.h"
 
 #include <cstring>
+#include <string>
 
 namespace gw::model {
 
@@ -13,6 +14,8 @@ constexpr RawHandle kMessage = 2;
 constexpr RawHandle kSignerCertificate = 3;
 constexpr RawHandle kTimeStampCertificate = 4;
 const char kTimeTag[] = "time:";
+constexpr long kChainUntrustedRoot = static_cast<long>(0x800B0109);  // CERT_E_UNTRUSTEDROOT
+constexpr long kChainWrongUsage = static_cast<long>(0x800B0110);     // CERT_E_WRONG_USAGE
 }  // namespace
 
 Bytes ModelBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -49,6 +52,8 @@ bool ModelTrust::GetSignerInfo(const CryptMsgHandle& message, SignerInfo& signer
   signer = {};
   signer.issuer = ModelBytes("signer");
   signer.serialNumber = ModelBytes("1");
+  signer.digestAlgorithm = "2.16.840.1.101.3.4.2.1";
+  signer.encryptedDigest = ModelBytes("signer-signature");
   if (current_->unauthenticated) {
     signer.unauthenticated = *current_->unauthenticated;
   } else if (current_->hasCounterSignature) {
@@ -82,6 +87,8 @@ bool ModelTrust::DecodeSignerInfo(const Bytes& encoded, SignerInfo& signer) {
   signer = {};
   signer.issuer = ModelBytes("timestamp");
   signer.serialNumber = ModelBytes("2");
+  signer.digestAlgorithm = "2.16.840.1.101.3.4.2.1";
+  signer.encryptedDigest = ModelBytes("timestamp-signature");
   if (current_->counterAuthenticated) {
     signer.authenticated = *current_->counterAuthenticated;
     return true;
@@ -113,6 +120,33 @@ long ModelTrust::VerifyTimeValidity(std::uint64_t fileTime, const CertificateHan
   if (fileTime < notBefore) return -1;
   if (fileTime > notAfter) return 1;
   return 0;
+}
+
+bool ModelTrust::VerifyCounterSignature(const SignerInfo& signer, const SignerInfo& counterSigner,
+                                        const Bytes& encodedCounterSigner,
+                                        const CertificateHandle& timeStampCertificate) {
+  if (core_.ShouldFail("CryptVerifySignature") || current_ == nullptr) return false;
+  // Only the right parts prove anything: this signer's signature value, the
+  // counter-signature as encoded, and the time-stamping certificate's key.
+  if (signer.encryptedDigest != ModelBytes("signer-signature") ||
+      counterSigner.encryptedDigest != ModelBytes("timestamp-signature") ||
+      encodedCounterSigner != ModelCounterSignature() || timeStampCertificate.get() != kTimeStampCertificate) {
+    return false;
+  }
+  return current_->timeStampOverSignerDigest && current_->timeStampSignatureValid;
+}
+
+long ModelTrust::VerifyCertificateChain(const CertStoreHandle& store, const CertificateHandle& certificate,
+                                        std::uint64_t fileTime, ChainPurpose purpose) {
+  if (core_.ShouldFail("CertGetCertificateChain") || current_ == nullptr || store.get() != kStore) {
+    return kChainUntrustedRoot;
+  }
+  const bool signer = certificate.get() == kSignerCertificate;
+  const bool codeSigning = purpose == ChainPurpose::CodeSigning;
+  chainChecks.push_back(std::string(signer ? "signer" : "timestamp") + "@" + std::to_string(fileTime) + "/" +
+                        (codeSigning ? "code" : "timestamping"));
+  if (signer != codeSigning) return kChainWrongUsage;
+  return signer ? current_->signerChainResult : current_->timeStampChainResult;
 }
 
 void ModelTrust::CloseRaw(HandleKind kind, RawHandle raw) {

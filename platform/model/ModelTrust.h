@@ -33,6 +33,12 @@ struct ModelSignature {
   // time against the wrong certificate shows.
   std::uint64_t signerNotBefore = 133500000000000000ULL;
   std::uint64_t signerNotAfter = 135000000000000000ULL;
+  // The time stamp's own checks: it stamps the signer's digest, its signature
+  // verifies; and what each chain check answers (0: reaches a trusted root).
+  bool timeStampOverSignerDigest = true;
+  bool timeStampSignatureValid = true;
+  long signerChainResult = 0;
+  long timeStampChainResult = 0;
   // When set, these replace the attributes built from the flags above: the
   // signer's unauthenticated ones, and the counter-signer's authenticated ones.
   std::optional<std::vector<CryptAttribute>> unauthenticated;
@@ -53,6 +59,9 @@ class ModelTrust : public TrustApi {
   // "timestamp"), and the time handed in.
   std::vector<std::string> validityCertificates;
   std::vector<std::uint64_t> validityTimes;
+  // Each chain check: "signer"/"timestamp", "@", the time, "/" and the purpose
+  // ("code"/"timestamping").
+  std::vector<std::string> chainChecks;
 
   long VerifyTrust(const std::wstring& path) override;
   bool QueryEmbeddedSignature(const std::wstring& path, CertStoreHandle& store, CryptMsgHandle& message) override;
@@ -62,6 +71,10 @@ class ModelTrust : public TrustApi {
   bool DecodeSignerInfo(const Bytes& encoded, SignerInfo& signer) override;
   bool DecodeSigningTime(const Bytes& encoded, std::uint64_t& fileTime) override;
   long VerifyTimeValidity(std::uint64_t fileTime, const CertificateHandle& certificate) override;
+  bool VerifyCounterSignature(const SignerInfo& signer, const SignerInfo& counterSigner,
+                              const Bytes& encodedCounterSigner, const CertificateHandle& timeStampCertificate) override;
+  long VerifyCertificateChain(const CertStoreHandle& store, const CertificateHandle& certificate,
+                              std::uint64_t fileTime, ChainPurpose purpose) override;
   void CloseRaw(HandleKind kind, RawHandle raw) override;
 
  private:

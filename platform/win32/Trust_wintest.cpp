@@ -68,6 +68,10 @@ struct Walk {
   std::string name = "-";
   bool counterSignature = false;
   long validity = 99;
+  bool timeStampProven = false;      // its digest and signature hold
+  long timeStampChain = 99;
+  long signerChain = 99;
+  bool otherPurposeRefused = false;  // both chains, with the purposes swapped
 };
 
 Walk WalkSignature(const std::string& path) {
@@ -93,6 +97,12 @@ Walk WalkSignature(const std::string& path) {
   std::uint64_t fileTime = 0;
   if (!timeStamp || time == nullptr || !trust.DecodeSigningTime(time->values.at(0), fileTime)) return walk;
   walk.validity = trust.VerifyTimeValidity(fileTime, timeStamp);
+  walk.timeStampProven = trust.VerifyCounterSignature(signer, counterSigner, counter->values[0], timeStamp);
+  walk.timeStampChain = trust.VerifyCertificateChain(store, timeStamp, fileTime, ChainPurpose::TimeStamping);
+  walk.signerChain = trust.VerifyCertificateChain(store, certificate, fileTime, ChainPurpose::CodeSigning);
+  walk.otherPurposeRefused =
+      trust.VerifyCertificateChain(store, timeStamp, fileTime, ChainPurpose::CodeSigning) != 0 &&
+      trust.VerifyCertificateChain(store, certificate, fileTime, ChainPurpose::TimeStamping) != 0;
   return walk;
 }
 
@@ -110,14 +120,19 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
       {"good.exe", good},        {"tampered.exe", 0}, {"unsigned.exe", 0},   {"lowercase.exe", 0},
       {"otherpub.exe", 0},       {"notimestamp.exe", 0}, {"rfc3161.exe", 0}, {"expiredtsa.exe", 0},
       {"no-such-file.exe", 0},
+      // Refused by our own checks where the trust provider may let them pass.
+      {"selfsigned.exe", 0},     {"rogueroot.exe", 0},   {"tsbadsig.exe", 0}, {"tsotherdigest.exe", 0},
   };
   for (const auto& c : cases) {
     const std::string path = std::string(folder) + "\\" + c.file;
     EXPECT_EQ(c.expected, VerifyFileAuthenticity(path.c_str())) << c.file;
     const Walk walk = WalkSignature(path);
-    std::printf("authenticity: %s verdict=%d trust=0x%08lx name=\"%s\" countersignature=%d validity=%ld\n", c.file,
-                VerifyFileAuthenticity(path.c_str()), static_cast<unsigned long>(walk.trust), walk.name.c_str(),
-                walk.counterSignature ? 1 : 0, walk.validity);
+    std::printf(
+        "authenticity: %s verdict=%d trust=0x%08lx name=\"%s\" countersignature=%d validity=%ld "
+        "timestamp-proven=%d timestamp-chain=0x%08lx signer-chain=0x%08lx\n",
+        c.file, VerifyFileAuthenticity(path.c_str()), static_cast<unsigned long>(walk.trust), walk.name.c_str(),
+        walk.counterSignature ? 1 : 0, walk.validity, walk.timeStampProven ? 1 : 0,
+        static_cast<unsigned long>(walk.timeStampChain), static_cast<unsigned long>(walk.signerChain));
   }
   InstallPlatform(nullptr);
 }
@@ -141,6 +156,42 @@ TEST(Win32TrustFixtures, GoodFileStepByStep) {
     EXPECT_EQ("Quorvale, Inc.", walk.name) << file;
     EXPECT_FALSE(walk.counterSignature) << file;
   }
+}
+
+// Each forged signature is caught by the check made for it, and only by that
+// one, so a check that lets everything fail would show here too. Needs the
+// test root trusted.
+TEST(Win32TrustFixtures, EachForgeryFailsItsOwnCheck) {
+  const char* folder = std::getenv("GW_SIGNING_FIXTURES");
+  const char* expectGood = std::getenv("GW_EXPECT_GOOD");
+  if (folder == nullptr || (expectGood != nullptr && std::string(expectGood) == "0")) {
+    GTEST_SKIP() << "needs GW_SIGNING_FIXTURES with the test root trusted";
+  }
+  constexpr long kUntrustedRoot = static_cast<long>(0x800B0109);
+  const struct {
+    const char* file;
+    bool timeStampProven;
+    long timeStampChain;
+    long signerChain;
+  } cases[] = {
+      {"good.exe", true, 0, 0},
+      {"selfsigned.exe", true, 0, kUntrustedRoot},
+      {"rogueroot.exe", true, 0, kUntrustedRoot},
+      {"tsbadsig.exe", false, 0, 0},
+      {"tsotherdigest.exe", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkSignature(std::string(folder) + "\\" + c.file);
+    EXPECT_EQ("Quorvale, Inc.", walk.name) << c.file;
+    EXPECT_EQ(0, walk.validity) << c.file;
+    EXPECT_EQ(c.timeStampProven, walk.timeStampProven) << c.file;
+    EXPECT_EQ(c.timeStampChain, walk.timeStampChain) << c.file;
+    EXPECT_EQ(c.signerChain, walk.signerChain) << c.file;
+  }
+  const Walk good = WalkSignature(std::string(folder) + "\\good.exe");
+  EXPECT_TRUE(good.otherPurposeRefused) << "a time-stamping certificate signs no code, nor the other way round";
+  const Walk expired = WalkSignature(std::string(folder) + "\\expiredtsa.exe");
+  EXPECT_NE(0, expired.timeStampChain) << "time-stamping certificate expired at the signing time";
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The signature check on real signatures under Wine: the fixtures of
-# payloads/signing/make-fixtures.sh (made from the signed stand-in GlntWchA.exe,
-# or any program of the build) checked by gw_win32_tests.exe in a fresh
-# 32-bit prefix, first without and then with the test root trusted.
+# The signature check on real signatures under Wine, in a 32-bit and a 64-bit
+# prefix:
+#  1. the fixtures of payloads/signing/make-fixtures.sh (made from the signed
+#     stand-in GlntWchA.exe, or any program of the build) checked by
+#     gw_win32_tests.exe, first without and then with the test root trusted;
+#  2. unattended installs by builds whose GlntWchA.exe carries a forged
+#     signature (target gw_forged_installers, built here when missing): each
+#     stops at the authenticity step with exit code 7 and leaves no service;
+#     the genuine build, as a control, passes the same step.
 #
 #   tests/wine/test_authenticity.sh <build-dir>   # a build with cmake/mingw-i686.cmake
 #
-# Needs the targets gw_win32_tests and gw_signing_files (and, for the stand-in
-# as input, gw_standin_files) built in <build-dir>.
+# Needs the targets gw_win32_tests, gwsvc and gw_signing_files (and, for the
+# stand-in as input, gw_standin_files) built in <build-dir>.
+#   GW_AUTH_BITS="32"   run in these prefixes only (default "32 64")
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
+# shellcheck source=install_lib.sh
+. "$here/install_lib.sh"
 
 build=${1:?usage: test_authenticity.sh <build-dir>}
 build=$(cd "$build" && pwd)
@@ -27,8 +35,12 @@ for need in "$exe" "$signing/make-fixtures.sh" "$signing/trustroot.exe" "$input"
     exit 1
   fi
 done
+gw_build_files "$build" || { t_fail "build files"; t_summary; exit 1; }
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
+
+# The forgeries the trust provider of Wine lets through and the check must not.
+forgeries="selfsigned rogueroot tsbadsig tsotherdigest"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gw-authenticity.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -41,13 +53,15 @@ else
   exit 1
 fi
 
+# Only the forged programs: a few links of the program, not a whole build.
+if cmake --build "$build" --target gw_forged_installers >"$work/forged.log" 2>&1; then
+  t_ok "forged installers built"
+else
+  tail -n 30 "$work/forged.log" >&2
+  t_fail "cmake --build $build --target gw_forged_installers"
+fi
+
 wine_env_init
-wine_fresh_prefix 32 >/dev/null || { t_fail "fresh 32-bit prefix"; t_summary; exit 1; }
-fixtures_unix=$WINEPREFIX/drive_c/gwfixtures
-mkdir -p "$fixtures_unix"
-cp "$work"/fixtures/*.exe "$work/fixtures/root.der" "$fixtures_unix/"
-cp "$signing/trustroot.exe" "$fixtures_unix/"
-export GW_SIGNING_FIXTURES='C:\gwfixtures'
 
 # Runs the fixture tests; $1 = what good.exe must give, $2 = log name.
 run_fixtures() {
@@ -62,18 +76,69 @@ run_fixtures() {
 
 verdict() { sed -n "s/^authenticity: $1 verdict=\([0-9]*\).*/\1/p" "$artifacts/$2.log"; }
 
-# Without the test root the chain of the good file ends in an untrusted root.
-run_fixtures 0 authenticity-untrusted
-t_eq 0 "$WINE_RC" "untrusted root: fixture tests pass (log: $artifacts/authenticity-untrusted.log)"
-t_eq 0 "$(verdict good.exe authenticity-untrusted)" "untrusted root: good.exe gives 0"
+for bits in ${GW_AUTH_BITS:-32 64}; do
+  (
+    . "$here/lib.sh"
+    wine_fresh_prefix "$bits" >/dev/null || { t_fail "fresh $bits-bit prefix"; exit 1; }
+    fixtures_unix=$WINEPREFIX/drive_c/gwfixtures
+    mkdir -p "$fixtures_unix"
+    cp "$work"/fixtures/*.exe "$work/fixtures/root.der" "$fixtures_unix/"
+    cp "$signing/trustroot.exe" "$fixtures_unix/"
+    export GW_SIGNING_FIXTURES='C:\gwfixtures'
 
-wine_run 60 'C:\gwfixtures\trustroot.exe' 'C:\gwfixtures\root.der' >/dev/null 2>&1
-t_eq 0 "$WINE_RC" "test root added to LocalMachine Root"
+    # Without the test root the chain of the good file ends in an untrusted root.
+    run_fixtures 0 "authenticity-untrusted-$bits"
+    t_eq 0 "$WINE_RC" "$bits-bit untrusted root: fixture tests pass (log: $artifacts/authenticity-untrusted-$bits.log)"
+    t_eq 0 "$(verdict good.exe "authenticity-untrusted-$bits")" "$bits-bit untrusted root: good.exe gives 0"
 
-run_fixtures 1 authenticity
-t_eq 0 "$WINE_RC" "trusted root: fixture tests pass (log: $artifacts/authenticity.log)"
-for f in good:1 tampered:0 unsigned:0 lowercase:0 otherpub:0 notimestamp:0 rfc3161:0 expiredtsa:0 no-such-file:0; do
-  t_eq "${f#*:}" "$(verdict "${f%%:*}.exe" authenticity)" "${f%%:*}.exe gives ${f#*:}"
+    wine_run 60 'C:\gwfixtures\trustroot.exe' 'C:\gwfixtures\root.der' >/dev/null 2>&1
+    t_eq 0 "$WINE_RC" "$bits-bit: test root added to LocalMachine Root"
+
+    run_fixtures 1 "authenticity-$bits"
+    t_eq 0 "$WINE_RC" "$bits-bit trusted root: fixture tests pass (log: $artifacts/authenticity-$bits.log)"
+    for f in good:1 tampered:0 unsigned:0 lowercase:0 otherpub:0 notimestamp:0 rfc3161:0 expiredtsa:0 \
+      no-such-file:0 selfsigned:0 rogueroot:0 tsbadsig:0 tsotherdigest:0; do
+      t_eq "${f#*:}" "$(verdict "${f%%:*}.exe" "authenticity-$bits")" "$bits-bit: ${f%%:*}.exe gives ${f#*:}"
+    done
+  )
+done
+
+# An unattended install whose GlntWchA.exe carries a forged signature.
+refused_log() {
+  gw_expected_start "None Found - OK"
+  gw_step "Extracting GlntWchA service" OK
+  gw_step "Verifying service authenticity" ERROR
+  printf '\nSetup stopped before the end; the unattended run ends with exit code 7.\n'
+}
+for bits in ${GW_AUTH_BITS:-32 64}; do
+  (
+    . "$here/lib.sh"
+    gw_prefix "$bits" || { t_fail "$bits-bit prefix"; exit 1; }
+    expected=$(refused_log; echo x)
+    expected=${expected%x}
+    for name in $forgeries; do
+      program=$build/forged/$name/gwsvc.exe
+      if [ ! -f "$program" ]; then
+        t_fail "$bits-bit $name: $program built"
+        continue
+      fi
+      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula >/dev/null 2>&1
+      t_eq 7 "$WINE_RC" "$bits-bit $name: unattended install exits 7"
+      cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
+      gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected"
+      t_eq "" "$(ls "$GW_SYSDIR/GlntWchA.exe" 2>/dev/null)" "$bits-bit $name: the refused GlntWchA.exe is deleted"
+      t_eq MISSING "$(gw_service_state GlntWchA)" "$bits-bit $name: no GlntWchA service"
+    done
+    # The control: the genuine program passes the same step in the same prefix.
+    gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+    t_eq 0 "$WINE_RC" "$bits-bit genuine build: unattended install exits 0"
+    if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then
+      t_ok "$bits-bit genuine build: authenticity OK"
+    else
+      t_fail "$bits-bit genuine build: authenticity OK"
+    fi
+    gw_setup -u --no-display
+  )
 done
 
 t_summary
