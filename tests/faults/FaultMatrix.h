@@ -63,6 +63,7 @@ inline const std::set<std::string>& AllFallibleNames() {
   static const std::set<std::string> names = [] {
     std::set<std::string> all = {
         "AdjustTokenPrivileges", "AllocateAndInitializeSid", "AppendFile", "CertFindCertificateInStore",
+        "CertGetCertificateChain", "CryptVerifySignature",
         "CertGetNameStringA", "CheckTokenMembership", "CloseHandle:file", "ControlService", "CopyFileA",
         "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateServiceA", "CryptDecodeObject:signer",
         "CryptDecodeObject:time", "CryptMsgGetParam", "CryptQueryObject", "DeleteFileA", "DeleteService",
