@@ -12,6 +12,10 @@
 #   rogue.pem/.key            "Quorvale, Inc." issued by rogue-root (SHA-256);
 #                             rogue.pem holds the rogue root after the leaf, so
 #                             a signature made with it carries its whole chain
+#   orphan.pem/.key           the same certificate alone: its issuer is nowhere
+#   leafissued.pem/.key       "Quorvale, Inc." issued (SHA-256) by otherpub, a
+#                             code-signing certificate that is no CA; the pem
+#                             holds otherpub after the leaf
 # The code-signing certificates carry a SHA-1 signature on purpose: Wine only
 # evaluates the certificate chain for those, so our tests see real chain checks.
 # The self-signed and rogue ones are SHA-256: the chain the program builds
@@ -31,7 +35,7 @@ case $dir in
     exit 1 ;;
 esac
 
-rm -rf "$dir/ca" "$dir"/*.pem "$dir"/*.der "$dir"/*.key "$dir"/*.csr
+rm -rf "$dir/ca" "$dir/rogue-ca" "$dir/leaf-ca" "$dir"/*.pem "$dir"/*.der "$dir"/*.key "$dir"/*.csr
 mkdir -p "$dir/ca/newcerts"
 : >"$dir/ca/index.txt"
 echo 1000 >"$dir/ca/serial"
@@ -143,7 +147,20 @@ new_key_csr rogue-root "/O=Glintwatch Test PKI/CN=Glintwatch Test Root CA"
 issue rogue-root ext_root sha256 "$now_start" "$(stamp '+20 years')" -selfsign -keyfile "$dir/rogue-root.key"
 new_key_csr rogue "/O=Quorvale, Inc./CN=Quorvale, Inc."
 issue rogue ext_codesign sha256 "$now_start" "$leaf_end"
+cp "$dir/rogue.pem" "$dir/orphan.pem"
+cp "$dir/rogue.key" "$dir/orphan.key"
 cat "$dir/rogue-root.pem" >>"$dir/rogue.pem"
+
+# Another publisher's code-signing certificate used as if it were a CA.
+mkdir -p "$dir/leaf-ca/newcerts"
+: >"$dir/leaf-ca/index.txt"
+echo 3000 >"$dir/leaf-ca/serial"
+sed -e 's|/ca/|/leaf-ca/|' -e 's|/root\.pem$|/otherpub.pem|' -e 's|/root\.key$|/otherpub.key|' \
+  "$dir/ca/ca.cnf" >"$dir/leaf-ca/ca.cnf"
+cnf=$dir/leaf-ca/ca.cnf
+new_key_csr leafissued "/O=Quorvale, Inc./CN=Quorvale, Inc."
+issue leafissued ext_codesign sha256 "$now_start" "$leaf_end"
+cat "$dir/otherpub.pem" >>"$dir/leafissued.pem"
 cnf=$dir/ca/ca.cnf
 
 chmod 600 "$dir"/*.key

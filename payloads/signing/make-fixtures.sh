@@ -12,6 +12,10 @@
 #   selfsigned.exe   signed by a self-signed SHA-256 "Quorvale, Inc." certificate
 #   rogueroot.exe    signed by a SHA-256 "Quorvale, Inc." certificate whose root
 #                    (carried in the signature) is not trusted
+#   orphan.exe       the same certificate without its root: a chain that ends
+#                    in a certificate nobody issued
+#   leafissued.exe   signed by a "Quorvale, Inc." certificate that another
+#                    publisher's code-signing certificate (no CA) issued
 #   tsbadsig.exe     the time stamp's own signature is broken
 #   tsotherdigest.exe  the time stamp vouches for another signature's digest
 #   root.pem/.der    the test root every signature chains to
@@ -23,7 +27,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 in=$1 out=$2
 mkdir -p "$out"
 
@@ -54,6 +58,8 @@ sign rfc3161.exe --timestamp rfc3161
 sign expiredtsa.exe --tsa tsa-expired
 sign selfsigned.exe --signer selfsigned
 sign rogueroot.exe --signer rogue
+sign orphan.exe --signer orphan
+sign leafissued.exe --signer leafissued
 GW_TSA_FAULT=signature sign tsbadsig.exe
 GW_TSA_FAULT=digest sign tsotherdigest.exe
 

@@ -121,7 +121,8 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
       {"otherpub.exe", 0},       {"notimestamp.exe", 0}, {"rfc3161.exe", 0}, {"expiredtsa.exe", 0},
       {"no-such-file.exe", 0},
       // Refused by our own checks where the trust provider may let them pass.
-      {"selfsigned.exe", 0},     {"rogueroot.exe", 0},   {"tsbadsig.exe", 0}, {"tsotherdigest.exe", 0},
+      {"selfsigned.exe", 0},     {"rogueroot.exe", 0},   {"orphan.exe", 0},   {"leafissued.exe", 0},
+      {"tsbadsig.exe", 0},       {"tsotherdigest.exe", 0},
   };
   for (const auto& c : cases) {
     const std::string path = std::string(folder) + "\\" + c.file;
@@ -168,6 +169,8 @@ TEST(Win32TrustFixtures, EachForgeryFailsItsOwnCheck) {
     GTEST_SKIP() << "needs GW_SIGNING_FIXTURES with the test root trusted";
   }
   constexpr long kUntrustedRoot = static_cast<long>(0x800B0109);
+  // Where Wine's policy passes the chain and its error status does not.
+  constexpr long kChainRefused = static_cast<long>(0x800B010A);  // CERT_E_CHAINING
   const struct {
     const char* file;
     bool timeStampProven;
@@ -177,6 +180,8 @@ TEST(Win32TrustFixtures, EachForgeryFailsItsOwnCheck) {
       {"good.exe", true, 0, 0},
       {"selfsigned.exe", true, 0, kUntrustedRoot},
       {"rogueroot.exe", true, 0, kUntrustedRoot},
+      {"orphan.exe", true, 0, kChainRefused},
+      {"leafissued.exe", true, 0, kChainRefused},
       {"tsbadsig.exe", false, 0, 0},
       {"tsotherdigest.exe", false, 0, 0},
   };

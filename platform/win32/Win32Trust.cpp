@@ -291,7 +291,9 @@ class Win32Trust final : public TrustApi {
       return kChainRefused;
     }
     if (status.dwError != 0) return static_cast<long>(status.dwError);
-    // No error on any element either, whatever the policy thought of it.
+    // No error on any element either, whatever the policy thought of it:
+    // Wine's policies pass a chain that ends in a certificate nobody issued
+    // (CERT_TRUST_IS_PARTIAL_CHAIN).
     if (chain.get()->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR) return kChainRefused;
     return 0;
   }
