@@ -6,8 +6,6 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/SignedAttributes.h"
