@@ -54,7 +54,11 @@ else
 fi
 
 # Only the forged programs: a few links of the program, not a whole build.
-if cmake --build "$build" --target gw_forged_installers >"$work/forged.log" 2>&1; then
+# They are made from the stand-in suite; a build of the genuine suite has none.
+if [ -z "$GW_PAYLOAD" ]; then
+  echo "# no stand-in suite in $build: the forged installs are skipped"
+  forgeries=
+elif cmake --build "$build" --target gw_forged_installers >"$work/forged.log" 2>&1; then
   t_ok "forged installers built"
 else
   tail -n 30 "$work/forged.log" >&2
@@ -111,6 +115,7 @@ refused_log() {
   printf '\nSetup stopped before the end; the unattended run ends with exit code 7.\n'
 }
 for bits in ${GW_AUTH_BITS:-32 64}; do
+  [ -n "$forgeries" ] || break
   (
     . "$here/lib.sh"
     gw_prefix "$bits" || { t_fail "$bits-bit prefix"; exit 1; }
