@@ -13,6 +13,7 @@
 #                             rogue.pem holds the rogue root after the leaf, so
 #                             a signature made with it carries its whole chain
 #   orphan.pem/.key           the same certificate alone: its issuer is nowhere
+#   selfmade-tsa.pem/.key     a self-signed time-stamping certificate
 #   leafissued.pem/.key       "Quorvale, Inc." issued (SHA-256) by otherpub, a
 #                             code-signing certificate that is no CA; the pem
 #                             holds otherpub after the leaf
@@ -135,6 +136,8 @@ subjectKeyIdentifier   = hash
 EOF
 new_key_csr selfsigned "/O=Quorvale, Inc./CN=Quorvale, Inc."
 issue selfsigned ext_selfsigned sha256 "$now_start" "$leaf_end" -selfsign -keyfile "$dir/selfsigned.key"
+new_key_csr selfmade-tsa "/O=Quorvale, Inc./CN=Quorvale Time Stamping"
+issue selfmade-tsa ext_tsa sha256 "$now_start" "$leaf_end" -selfsign -keyfile "$dir/selfmade-tsa.key"
 
 # The rogue root: its own key and serial book, the test root's name.
 mkdir -p "$dir/rogue-ca/newcerts"

@@ -10,6 +10,8 @@
 #   rfc3161.exe      signed, only an RFC 3161 time stamp
 #   expiredtsa.exe   time-stamped by a certificate valid 2010-2011 only
 #   selfsigned.exe   signed by a self-signed SHA-256 "Quorvale, Inc." certificate
+#   selfmade.exe     the same, time-stamped with a self-signed time-stamping
+#                    certificate: every part of the signature made by one hand
 #   rogueroot.exe    signed by a SHA-256 "Quorvale, Inc." certificate whose root
 #                    (carried in the signature) is not trusted
 #   orphan.exe       the same certificate without its root: a chain that ends
@@ -27,7 +29,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 in=$1 out=$2
 mkdir -p "$out"
 
@@ -57,6 +59,7 @@ sign notimestamp.exe --timestamp none
 sign rfc3161.exe --timestamp rfc3161
 sign expiredtsa.exe --tsa tsa-expired
 sign selfsigned.exe --signer selfsigned
+sign selfmade.exe --signer selfsigned --tsa selfmade-tsa
 sign rogueroot.exe --signer rogue
 sign orphan.exe --signer orphan
 sign leafissued.exe --signer leafissued

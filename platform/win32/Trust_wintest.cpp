@@ -121,8 +121,8 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
       {"otherpub.exe", 0},       {"notimestamp.exe", 0}, {"rfc3161.exe", 0}, {"expiredtsa.exe", 0},
       {"no-such-file.exe", 0},
       // Refused by our own checks where the trust provider may let them pass.
-      {"selfsigned.exe", 0},     {"rogueroot.exe", 0},   {"orphan.exe", 0},   {"leafissued.exe", 0},
-      {"tsbadsig.exe", 0},       {"tsotherdigest.exe", 0},
+      {"selfsigned.exe", 0},     {"selfmade.exe", 0},  {"rogueroot.exe", 0},  {"orphan.exe", 0},
+      {"leafissued.exe", 0},     {"tsbadsig.exe", 0},  {"tsotherdigest.exe", 0},
   };
   for (const auto& c : cases) {
     const std::string path = std::string(folder) + "\\" + c.file;
@@ -179,6 +179,7 @@ TEST(Win32TrustFixtures, EachForgeryFailsItsOwnCheck) {
   } cases[] = {
       {"good.exe", true, 0, 0},
       {"selfsigned.exe", true, 0, kUntrustedRoot},
+      {"selfmade.exe", true, kUntrustedRoot, kUntrustedRoot},
       {"rogueroot.exe", true, 0, kUntrustedRoot},
       {"orphan.exe", true, 0, kChainRefused},
       {"leafissued.exe", true, 0, kChainRefused},

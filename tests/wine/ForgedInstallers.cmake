@@ -11,7 +11,7 @@ endif()
 
 set(_forged "${CMAKE_BINARY_DIR}/forged")
 set(_fixtures "${_forged}/fixtures")
-set(_names selfsigned rogueroot orphan leafissued tsbadsig tsotherdigest)
+set(_names selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest)
 list(TRANSFORM _names PREPEND "${_fixtures}/" OUTPUT_VARIABLE _fixture_files)
 list(TRANSFORM _fixture_files APPEND ".exe")
 add_custom_command(

@@ -40,7 +40,7 @@ artifacts=$build/artifacts
 mkdir -p "$artifacts"
 
 # The forgeries the trust provider of Wine lets through and the check must not.
-forgeries="selfsigned rogueroot orphan leafissued tsbadsig tsotherdigest"
+forgeries="selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gw-authenticity.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -101,7 +101,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
     run_fixtures 1 "authenticity-$bits"
     t_eq 0 "$WINE_RC" "$bits-bit trusted root: fixture tests pass (log: $artifacts/authenticity-$bits.log)"
     for f in good:1 tampered:0 unsigned:0 lowercase:0 otherpub:0 notimestamp:0 rfc3161:0 expiredtsa:0 \
-      no-such-file:0 selfsigned:0 rogueroot:0 orphan:0 leafissued:0 tsbadsig:0 tsotherdigest:0; do
+      no-such-file:0 selfsigned:0 selfmade:0 rogueroot:0 orphan:0 leafissued:0 tsbadsig:0 tsotherdigest:0; do
       t_eq "${f#*:}" "$(verdict "${f%%:*}.exe" "authenticity-$bits")" "$bits-bit: ${f%%:*}.exe gives ${f#*:}"
     done
   )
