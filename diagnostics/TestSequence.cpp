@@ -2,6 +2,7 @@
 // shows it.
 #include "diagnostics/TestSequence.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -220,16 +221,32 @@ bool TestRun::CheckVersionA() {
   return true;  // no result word: the run goes on
 }
 
+// Why a test file could not be written, when the reason is one support can
+// act on: an earlier copy still in use, typically by a GlntWchB that an
+// interrupted test run left running from it. Empty otherwise.
+std::string InUseCause(const std::string& path, std::uint32_t error) {
+  if (error != kErrorAccessDenied && error != kErrorSharingViolation) return {};
+  if (!Os().files.FileExists(path)) return {};
+  std::string text;
+  if (!Os().system.SystemErrorText(error, text)) text.clear();
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return Format("%s is in use and cannot be replaced (error %lu%s%s)", Quoted(path).c_str(),
+                static_cast<unsigned long>(error), text.empty() ? "" : ": ", text.c_str());
+}
+
 // Steps 7 and 21: unpack a test file and make sure it is there and readable.
 bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data, const std::string& path,
                               const char* fileName) {
   const int result = UnpackPack(pack, data, path.c_str());
+  const std::uint32_t unpackError = Os().system.LastError();
   Write(StepLabel(""));
   if (result != kUnpackOk) {
     Result(TextStyle::Bad, "ERROR:");
     Write(Format("gwpack failed with error #%ld\n", static_cast<long>(result)));
-    ShowMessage(std::string("  **ERROR: Unpacking services failed.  Please contact ") + kSupportFaqAddress +
-                " for assistance.\n");
+    const std::string cause = InUseCause(path, unpackError);
+    if (!cause.empty()) Write("  " + cause + "\n");
+    ShowMessage(std::string("  **ERROR: Unpacking services failed.  ") + (cause.empty() ? "" : cause + "  ") +
+                "Please contact " + kSupportFaqAddress + " for assistance.\n");
     return EndRun();
   }
   if (!Os().files.FileExists(path)) {

@@ -1,6 +1,7 @@
 #include "diagnostics/TestSequence.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "diagnostics/ServiceLogs.h"
 #include "platform/model/ModelSuite.h"
@@ -328,6 +329,8 @@ TEST(TestSequence, StartReplies) {
     EXPECT_EQ(c.logShown, afterReply.find("\n  GlntWchA.log:  GlntWchA started") != std::string::npos) << c.reply;
     // Not started: the instance does not change, which sets no flag.
     EXPECT_TRUE(w.Has("Watching for GlntWchB instance change (8) TIMEOUT\n")) << c.reply;
+    const auto coloured = w.host.view.ColouredRuns();
+    EXPECT_EQ(1, std::count(coloured.begin(), coloured.end(), StyledRun{TextStyle::Bad, "TIMEOUT\n"})) << c.reply;
     ASSERT_FALSE(w.Boxes().empty());
     EXPECT_EQ(c.verdict, w.Boxes().back()) << c.reply;
   }
@@ -424,6 +427,250 @@ TEST(TestSequence, ServiceLogShowsItsLastPiece) {
             "  GlntWchA.log:  " + std::string(951, 'b') + "!\n"
             "  GlntWchB.log:  " + std::string(1024, 'c') + "\n",
             view.Text());
+}
+
+// ---- failures that only a missing answer or a failed send reveals ---------
+
+// Answers of the model's GlntWchA to a request, and what it sends besides.
+void AlsoDeliverOnRequest(World& w, char request, std::function<void()> extra) {
+  auto original = w.os.sockets.listeners.at(4100);
+  w.os.sockets.listeners[4100] = [original, request, extra](const std::string& bytes) {
+    original(bytes);
+    if (!bytes.empty() && bytes[0] == request) extra();
+  };
+}
+
+TEST(TestSequence, EachMissingAnswerAndEachFailedSendFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setup;
+    const char* piece;
+    bool logAfterStartReply;  // the log of GlntWchA follows the start reply
+  } cases[] = {
+      {"VersionOfANeverAnswered", [](World& w) { w.suite.script.answerVersionA = false; },
+       "Receiving version from GlntWchA    TIMEOUT\n", true},
+      {"StartNeverAnswered",
+       [](World& w) {
+         w.suite.script.startReply = "";
+         w.suite.AddServiceB(kServiceRunning);  // so that GlntWchB still answers
+       },
+       "Waiting for packet from GlntWchA   TIMEOUT\n", false},
+      {"VersionOfBNeverAnswered", [](World& w) { w.suite.script.answerVersionB = false; },
+       "Receiving version from GlntWchB    TIMEOUT\n", false},
+      // Each failed send below is followed by an answer all the same (a late
+      // one to an earlier request), so only the send itself can fail the run.
+      {"StartRequestNotSent",
+       [](World& w) {
+         w.suite.AddServiceB(kServiceRunning);
+         AlsoDeliverOnRequest(w, 'v', [&w] { w.os.sockets.Deliver(4100, "l1", 20); });
+         w.os.core.FailCall("sendto", 10065, 1, 1);
+       },
+       "Sending start packet to GlntWchA   FAILED\nWaiting for packet from GlntWchA   OK\n", true},
+      {"VersionRequestToBNotSent",
+       [](World& w) {
+         AlsoDeliverOnRequest(w, 'l', [&w] { w.os.sockets.Deliver(4200, "GlntWchB 1031 (model)", 20); });
+         w.os.core.FailCall("sendto", 10065, 1, 2);
+       },
+       "Sending version packet to GlntWchB FAILED\nReceiving version from GlntWchB    OK\n", false},
+      {"LoadRequestNotSent",
+       [](World& w) {
+         // The driver turns up anyway, after the check before the load test.
+         AlsoDeliverOnRequest(w, 'l', [&w] {
+           w.os.core.After(8000, [&w] {
+             w.os.services.Run(w.os.services.Add("GlntWchK", kServiceStopped, kServiceKernelDriver));
+           });
+         });
+         w.os.core.FailCall("sendto", 10065, 1, 3);
+       },
+       "Sending load packet to GlntWchB    FAILED\nChecking GlntWchK driver status    RUNNING\n", false},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA();
+    c.setup(w);
+    w.Run();
+    EXPECT_TRUE(w.Has(c.piece)) << c.name << "\n" << w.Text();
+    const std::string afterReply = Between(w.Text(), "Waiting for packet", "Watching for");
+    EXPECT_EQ(c.logAfterStartReply, afterReply.find("\n  GlntWchA.log:  ") != std::string::npos) << c.name;
+    EXPECT_EQ(std::vector<std::string>{kFailed}, w.Boxes()) << c.name;
+    // The logs of both services close the failed run.
+    EXPECT_TRUE(w.Has("  GlntWchB.log:  ")) << c.name;
+    EXPECT_TRUE(w.NormalEnd()) << c.name;
+  }
+}
+
+// "l2" and "l3" are no failure by themselves, but after an earlier one they
+// show the log of GlntWchA as well.
+TEST(TestSequence, IgnoredStartAfterAnEarlierFailureShowsTheLogOfA) {
+  for (const char* reply : {"l1", "l2", "l3"}) {
+    World w;
+    w.suite.script.answerVersionA = false;
+    w.suite.script.startReply = reply;
+    w.suite.InstallServiceA();
+    w.suite.AddServiceB(kServiceRunning);
+    w.Run();
+    const std::string afterReply = Between(w.Text(), "Waiting for packet", "Watching for");
+    EXPECT_NE(std::string::npos, afterReply.find("\n  GlntWchA.log:  GlntWchA started")) << reply << "\n" << afterReply;
+  }
+}
+
+// ---- the driver's states before and after the load test ------------------
+
+TEST(TestSequence, EarlierDriverIsPolledUntilStoppedBeforeItIsDeleted) {
+  struct Case {
+    const char* name;
+    model::StopBehaviour stop;
+    std::uint32_t stopDelayMs;
+    const char* word;
+    TextStyle style;
+    std::uint32_t extraSleep;  // on top of a run without a driver; 0: not compared
+  } cases[] = {
+      // One poll after the stop request, one more in the second round, the
+      // half second, and the four seconds after the deletion.
+      {"StopsAtOnce", model::StopBehaviour::StopsAtOnce, 0, "STOPPED\n", TextStyle::Good, 10 + 10 + 500 + 4000},
+      // Still stopping after the forty polls of the stop: the second round
+      // waits for it (200 ms more) before the half second and the deletion.
+      {"StopsSlowly", model::StopBehaviour::StopsAfterDelay, 600, "UNKNOWN STATUS (3)\n", TextStyle::Bad,
+       400 + 200 + 500 + 4000},
+      {"NeverStops", model::StopBehaviour::NeverStops, 0, "STILL RUNNING\n", TextStyle::Bad, 0},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA();
+    w.suite.AddDriverK(kServiceRunning);
+    w.os.services.Find("GlntWchK")->stopBehaviour = c.stop;
+    w.os.services.Find("GlntWchK")->stopDelayMs = c.stopDelayMs;
+    w.Run();
+    EXPECT_TRUE(w.Has(std::string("Checking GlntWchK driver status    RUNNING\nStopping GlntWchK                  ") +
+                      c.word + "Deleting GlntWchK "))
+        << c.name << "\n" << w.Text();
+    const auto coloured = w.host.view.ColouredRuns();
+    EXPECT_NE(coloured.end(), std::find(coloured.begin(), coloured.end(), StyledRun{c.style, c.word})) << c.name;
+    if (c.extraSleep != 0) {
+      EXPECT_EQ(29020u + c.extraSleep, w.slept) << c.name;
+    }
+  }
+}
+
+TEST(TestSequence, NotesAtTheEndSetNoFlag) {
+  // In a healthy run the last open of a service is the one of GlntWchB at the end.
+  int serviceOpens = 0;
+  {
+    World probe;
+    probe.suite.InstallServiceA();
+    probe.Run();
+    serviceOpens = probe.os.core.CountCalls("OpenServiceA");
+  }
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setup;
+    const char* piece;
+    StyledRun word;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"LoadedDriverDoesNotStop", [](World& w) { w.suite.script.loadedDriverStop = model::StopBehaviour::NeverStops; },
+       "Stopping GlntWchK                  STILL RUNNING\n", {TextStyle::Note, "STILL RUNNING\n"}, {kSuccess}},
+      {"LoadedDriverInAnOddState", [](World& w) { w.suite.script.loadedDriverState = kServiceStartPending; },
+       "Checking GlntWchK driver status    UNKNOWN STATUS (2)\n", {TextStyle::Note, "UNKNOWN STATUS (2)\n"},
+       {kSuccess}},
+      {"LoadedDriverNotDeleted", [](World& w) { w.os.core.FailCall("DeleteService", 5); },
+       "Deleting GlntWchK                  ERROR\nChecking GlntWchK driver status    STILL FOUND (driver status 1)\n",
+       {TextStyle::Bad, "ERROR\n"},
+       {"  **ERROR:  Could not delete the GlntWchK service.: Access is denied.\r\n", kSuccess}},
+      {"TestServiceBGoneAtTheEnd",
+       [serviceOpens](World& w) { w.os.core.FailCall("OpenServiceA", 1060, 1, serviceOpens - 1); },
+       "Manually stopping GlntWchB         FAILED - no handle\n", {TextStyle::Bad, "FAILED - no handle\n"},
+       {kSuccess}},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA();
+    c.setup(w);
+    w.Run();
+    EXPECT_TRUE(w.Has(c.piece)) << c.name << "\n" << w.Text();
+    const auto coloured = w.host.view.ColouredRuns();
+    EXPECT_NE(coloured.end(), std::find(coloured.begin(), coloured.end(), c.word)) << c.name;
+    EXPECT_EQ(c.boxes, w.Boxes()) << c.name;
+    EXPECT_TRUE(w.NormalEnd()) << c.name;
+  }
+}
+
+// ---- test files that cannot be written ------------------------------------
+
+TEST(TestSequence, TestFileThatCannotBeWrittenEndsTheRun) {
+  const std::string servicePath = "C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe";
+  const std::string unpacking = "  **ERROR: Unpacking services failed.  ";
+  const std::string contact = "Please contact https://support.quorvale.example/glintwatch/faq for assistance.\n";
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setup;
+    std::string end;  // the transcript's end, from the line after the announcement
+    std::string box;
+  } cases[] = {
+      {"ServiceNotUnpacked", [](World& w) { w.os.core.FailCall("MoveFileExA", 112); },
+       "                                   ERROR:gwpack failed with error #7\n", unpacking + contact},
+      // A GlntWchB left running by an interrupted test run still executes
+      // from the earlier copy: Windows refuses to replace it.
+      {"ServiceCopyInUse",
+       [&](World& w) {
+         w.os.files.AddFile(servicePath, "earlier copy");
+         w.os.files.lockedPaths.insert(servicePath);
+         w.os.core.FailCall("MoveFileExA", 5);
+       },
+       "                                   ERROR:gwpack failed with error #7\n"
+       "  \"" + servicePath + "\" is in use and cannot be replaced (error 5: Access is denied.)\n",
+       unpacking + "\"" + servicePath + "\" is in use and cannot be replaced (error 5: Access is denied.)  " + contact},
+      {"ServiceCopyOpenElsewhere",
+       [&](World& w) {
+         w.os.files.AddFile(servicePath, "earlier copy");
+         w.os.system.errorTexts[32] =
+             "The process cannot access the file because it is being used by another process.\r\n";
+         w.os.core.FailCall("MoveFileExA", 32);
+       },
+       "                                   ERROR:gwpack failed with error #7\n"
+       "  \"" + servicePath + "\" is in use and cannot be replaced (error 32: The process cannot access the file "
+       "because it is being used by another process.)\n",
+       unpacking + "\"" + servicePath + "\" is in use and cannot be replaced (error 32: The process cannot access the "
+       "file because it is being used by another process.)  " + contact},
+      // Refused, but no copy there to be in use: no cause is made up.
+      {"ServiceRefusedWithoutEarlierCopy", [](World& w) { w.os.core.FailCall("MoveFileExA", 5); },
+       "                                   ERROR:gwpack failed with error #7\n", unpacking + contact},
+      {"ServiceNotFound", [](World& w) { w.os.core.FailCall("GetFileAttributesA", 2); },
+       "                                   ERROR:GlntWchB file not found ",
+       "  **ERROR: GlntWchB was unpacked, but could not be found on the file system.  " + contact},
+      {"ServiceNotReadable", [](World& w) { w.os.core.FailCall("CreateFileA:read", 5); },
+       "                                   ERROR\n", "  **ERROR: Could not open \"" + servicePath + "\"."},
+      {"DriverNotUnpacked", [](World& w) { w.os.core.FailCall("MoveFileExA", 112, 1, 1); },
+       "GlntWchK.sys\"\n                                   ERROR:gwpack failed with error #7\n", unpacking + contact},
+      {"DriverNotFound", [](World& w) { w.os.core.FailCall("GetFileAttributesA", 2, 1, 1); },
+       "GlntWchK.sys\"\n                                   ERROR:GlntWchK file not found ",
+       "  **ERROR: GlntWchK was unpacked, but could not be found on the file system.  " + contact},
+      {"DriverNotReadable", [](World& w) { w.os.core.FailCall("CreateFileA:read", 5, 1, 1); },
+       "GlntWchK.sys\"\n                                   ERROR\n",
+       "  **ERROR: Could not open \"C:\\users\\player\\AppData\\Roaming\\GlntWchK.sys\"."},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.suite.InstallServiceA();
+    c.setup(w);
+    w.Run();
+    const std::string text = w.Text();
+    ASSERT_GE(text.size(), c.end.size()) << c.name;
+    EXPECT_EQ(c.end, text.substr(text.size() - c.end.size())) << c.name << "\n" << text;
+    const auto coloured = w.host.view.ColouredRuns();
+    ASSERT_FALSE(coloured.empty());
+    EXPECT_EQ(TextStyle::Bad, coloured.back().style) << c.name;
+    EXPECT_EQ(std::vector<std::string>{c.box}, w.Boxes()) << c.name;
+    EXPECT_TRUE(w.host.closed) << c.name;
+    EXPECT_TRUE(w.host.enabled.empty()) << c.name;
+  }
+  // The copy in use is left as it was.
+  World w;
+  w.suite.InstallServiceA();
+  cases[1].setup(w);
+  w.Run();
+  EXPECT_EQ("earlier copy", w.os.files.Contents(servicePath));
+  EXPECT_FALSE(w.os.files.HasFile(servicePath + ".gwtmp"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Names the suite's services publish and the keys setup writes or removes.
 
+#include <string>
+
 namespace gw {
 
 constexpr const char* kServiceA = "GlntWchA";
@@ -13,5 +15,7 @@ constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVers
 
 constexpr const char* kManagerErrorText =
     "Cannot open a handle to the service control manager.  Please make sure you are the administrator for this computer.";
+// The box shown when the manager cannot be opened.
+inline const std::string kManagerErrorBox = std::string("  **ERROR:  ") + kManagerErrorText;
 
 }  // namespace gw

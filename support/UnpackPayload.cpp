@@ -58,6 +58,9 @@ bool InflateTo(FileWriter& out, const unsigned char* data, std::uint32_t packedS
 
 int UnpackPayload(const unsigned char* data, const char* path, std::int32_t compressed, float version,
                   std::uint32_t packedSize, std::uint32_t size) {
+  // A failure below leaves the error of the call that failed; a fault in the
+  // pack itself leaves none.
+  Os().system.SetLastError(0);
   if (version == 0.0f) {
     std::printf("Unknown gwpack version (v%d)\n", static_cast<int>(version));
     std::fflush(stdout);
@@ -76,7 +79,11 @@ int UnpackPayload(const unsigned char* data, const char* path, std::int32_t comp
   }  // the temporary file is closed here, before it is moved or removed
 
   if (whole && files.ReplaceFile(temp, target)) return kUnpackOk;
+  // The caller may tell why (a target in use by a running program); the
+  // clean-up must not overwrite the failed call's error.
+  const std::uint32_t error = Os().system.LastError();
   files.RemoveFile(temp);
+  Os().system.SetLastError(error);
   return kUnpackFailed;
 }
 

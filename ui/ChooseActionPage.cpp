@@ -64,7 +64,7 @@ void ChooseActionPage::SetRunPages(wxWizardPageSimple* installPage, wxWizardPage
 ServiceHandle ChooseActionPage::OpenManagerOrEnd() {
   ServiceHandle manager = OpenServiceManager();
   if (!manager) {
-    ShowMessage(kManagerErrorText);
+    ShowMessage(kManagerErrorBox);
     Close(true);
     Os().system.ExitProcess(kExitNoServiceManager);
   }

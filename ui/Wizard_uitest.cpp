@@ -487,7 +487,9 @@ TEST_P(ManagerTest, NoServiceManagerEndsWithExitCode3) {
   EXPECT_EQ(3, RunWizard());
   if (test.boxShown) {
     ASSERT_EQ(1u, answering.asked.size());
-    EXPECT_EQ(kManagerErrorText, answering.asked[0].text);
+    EXPECT_EQ("  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the "
+              "administrator for this computer.",
+              answering.asked[0].text);
     EXPECT_EQ("Message", answering.asked[0].caption);
   } else {
     EXPECT_TRUE(answering.asked.empty());
