@@ -82,6 +82,8 @@ TEST_F(InstallRunTest, InstallOverSuiteWhoseServicesStop) {
   EXPECT_NE("old A", os.files.Contents(kServiceAPath));
   EXPECT_NE("old B", os.files.Contents(kServiceBPath));
   EXPECT_TRUE(os.core.killed.empty());
+  // The driver goes first, then the service that loads it, then the one that starts that.
+  EXPECT_EQ((std::vector<std::string>{"GlntWchK", "GlntWchB", "GlntWchA"}), os.services.deletions);
   // Three stops found at the first 10 ms poll, each followed by the 500 ms
   // pause before its deletion; then the 400 ms pause.
   EXPECT_EQ(3u * (10 + 500), host.view.TimeOf("Found - ") - host.view.TimeOf(Pad("Searching for GlntWchA")));
@@ -282,6 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
                         "ERROR\n" + Pad("Adding firewall rule for GlntWchB") + "OK\n" + kFinished,
                     -1, {"Add failed: 0x80004005\n"}, true, kOk},  // the firewall layer's own box
+        FailureCase{"RuleForServiceBRefused",
+                    [](model::ModelPlatform& os, SetupOptions&) { os.firewall.failures["Add@2"] = kEFail; },
+                    kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
+                        "OK\n" + Pad("Adding firewall rule for GlntWchB") + "ERROR\n" + kFinished,
+                    -1, {"Add failed: 0x80004005\n"}, true, kError},
         FailureCase{"ServiceBNotUnpacked",
                     [](model::ModelPlatform& os, SetupOptions&) { os.files.lockedPaths.insert(kServiceBPath); },
                     kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +

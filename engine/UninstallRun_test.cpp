@@ -45,6 +45,8 @@ TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
   EXPECT_TRUE(os.ui.boxes.empty());
 
   EXPECT_TRUE(os.services.services.empty());
+  // The service that starts the others goes first, the driver last.
+  EXPECT_EQ((std::vector<std::string>{"GlntWchA", "GlntWchB", "GlntWchK"}), os.services.deletions);
   for (const char* path : {kServiceAPath, kServiceBPath, kDriverPath,
                            "C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchA.log",
                            "C:\\windows\\system32\\LogFiles\\Glintwatch\\GlntWchB.log"})

@@ -268,5 +268,34 @@ TEST_F(UnpackPayloadTest, FailedUnpackDoesNotSpoilTheNextOne) {
   EXPECT_TRUE(os.files.Contents(kTarget) == Inflated(PackServiceA, PackServiceA_Data));
 }
 
+// After a failure the caller reads why from the last error: that of the call
+// which failed, not of the clean-up after it, nor one left from before.
+TEST(UnpackPayloadFailure, LastErrorTellsTheCallThatFailed) {
+  struct Case {
+    const char* name;
+    bool corrupt;
+    std::function<void(model::ModelPlatform&)> setup;
+    std::uint32_t error;
+  } cases[] = {
+      {"replace refused, clean-up fails too", false,
+       [](model::ModelPlatform& os) {
+         os.core.FailCall("MoveFileExA", 5);
+         os.core.FailCall("DeleteFileA", 2);
+       },
+       5},
+      {"cannot create", false, [](model::ModelPlatform& os) { os.core.FailCall("CreateFileA:write", 32); }, 32},
+      {"corrupt data after an earlier error", true, [](model::ModelPlatform& os) { os.core.lastError = 5; }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::ModelPlatform fresh;
+    Input in = ZlibInput();
+    if (c.corrupt) in.data[in.data.size() / 2] ^= 0x55;
+    c.setup(fresh);
+    EXPECT_EQ(UnpackPayload(in.data.data(), kTarget, in.compressed, 0.1f, in.packedSize, in.size), kUnpackFailed);
+    EXPECT_EQ(c.error, fresh.core.lastError);
+  }
+}
+
 }  // namespace
 }  // namespace gw

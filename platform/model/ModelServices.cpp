@@ -226,6 +226,7 @@ bool ModelServices::DeleteService(const ServiceHandle& handle) {
     return false;
   }
   service->markedForDelete = true;
+  deletions.push_back(service->name);
   return true;
 }
 
