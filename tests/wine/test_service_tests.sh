@@ -11,7 +11,11 @@
 #                  the choice page: the test dialog runs, the verdict box
 #                  says all went well, "Copy" puts the transcript on the
 #                  clipboard, and the finished dialog is kept as a screenshot
-#                  (<build-dir>/artifacts/test-dialog.png).
+#                  (<build-dir>/artifacts/test-dialog.png);
+#   copy in use    (32-bit) GlntWchB left running from the test copy, as an
+#                  interrupted run leaves it: the next run from the choice page
+#                  fails at the extraction and its log names the file in use
+#                  and the system's error.
 #
 #   tests/wine/test_service_tests.sh <build-dir>   # the Windows build (build/win32)
 set -uo pipefail
@@ -243,9 +247,68 @@ interactive() {
   t_eq 0 "$WINE_RC" "32-bit: the wizard ends with exit code 0"
 }
 
+# --- a test copy still in use ---------------------------------------------------
+# A test run that was cut short can leave GlntWchB running from its test copy.
+# The next run cannot replace that copy: it still fails at the extraction, but
+# the log names the cause.
+
+# start_b_from <windows path>: asks GlntWchA, as the test run does, to start
+# GlntWchB from that file; prints GlntWchA's answer.
+start_b_from() {
+  local port
+  port=$(gw_reg_value 'HKLM\SOFTWARE\Quorvale\GlntWchA' Port | awk '{ print $2 }')
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(15)
+s.sendto(b"l" + sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1], 0)))
+print(s.recv(64).decode(errors="replace"))
+' "$port" "$1" 2>&1
+}
+
+copy_in_use() {
+  local copy winpath answer wizard
+  copy=$(wine_appdata)/GlntWchB.exe
+  winpath="C:\\users\\$(id -un)\\AppData\\Roaming\\GlntWchB.exe"
+  cp "$GW_PAYLOAD/GlntWchB.exe" "$copy"
+  sleep 4  # GlntWchA ignores a start request within 3 s of the last one
+  answer=$(start_b_from "$winpath")
+  t_eq "l1 RUNNING" "$answer $(gw_service_state GlntWchB)" "32-bit: GlntWchB runs from the test copy (left by an interrupted run)"
+
+  wine_run_bg "$GW_EXE"
+  if ! wizard=$(wine_wait_window "$WIZARD_TITLE" 60); then
+    t_fail "32-bit: the wizard opens for the second test run"
+    return
+  fi
+  xdotool windowfocus --sync "$wizard" 2>/dev/null
+  sleep 0.5
+  xdotool key --clearmodifiers alt+t
+  if wine_wait_window Message 120 >/dev/null; then
+    wine_screenshot "$GW_ARTIFACTS/test-copy-in-use.png" 2>/dev/null
+    wine_answer_box Message Return 5
+    t_ok "32-bit: the run with the copy in use ends with the unpacking box"
+  else
+    t_fail "32-bit: the run with the copy in use ends with the unpacking box"
+  fi
+  waits 20 gone "$DIALOG_TITLE" || t_fail "32-bit: the failed run closes its dialog"
+  local body
+  body=$(gw_log_body)
+  t_contains "$GW_LOG" "$(gw_step "" "ERROR:gwpack failed with error #7")" "32-bit: the extraction still fails"
+  if grep -Eq '^  "C:\\users\\[^"]+\\GlntWchB\.exe" is in use and cannot be replaced \(error (5|32): .+\)$' <<<"$body"; then
+    t_ok "32-bit: the log names the copy in use and the system's error"
+  else
+    t_fail "32-bit: the log names the copy in use and the system's error (log ends: $(tail -n 3 <<<"$body"))"
+  fi
+  cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-copy-in-use.log" 2>/dev/null
+  xdotool windowfocus --sync "$wizard" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  wine_wait 30
+}
+
 wine_env_init
 if unattended 32; then
   interactive
+  copy_in_use
 fi
 wine_cleanup
 unattended 64
