@@ -565,21 +565,22 @@ TEST(TestSequence, NotesAtTheEndSetNoFlag) {
     const char* name;
     std::function<void(World&)> setup;
     const char* piece;
-    StyledRun word;
+    TextStyle style;
+    const char* word;
     std::vector<std::string> boxes;
   } cases[] = {
       {"LoadedDriverDoesNotStop", [](World& w) { w.suite.script.loadedDriverStop = model::StopBehaviour::NeverStops; },
-       "Stopping GlntWchK                  STILL RUNNING\n", {TextStyle::Note, "STILL RUNNING\n"}, {kSuccess}},
+       "Stopping GlntWchK                  STILL RUNNING\n", TextStyle::Note, "STILL RUNNING\n", {kSuccess}},
       {"LoadedDriverInAnOddState", [](World& w) { w.suite.script.loadedDriverState = kServiceStartPending; },
-       "Checking GlntWchK driver status    UNKNOWN STATUS (2)\n", {TextStyle::Note, "UNKNOWN STATUS (2)\n"},
+       "Checking GlntWchK driver status    UNKNOWN STATUS (2)\n", TextStyle::Note, "UNKNOWN STATUS (2)\n",
        {kSuccess}},
       {"LoadedDriverNotDeleted", [](World& w) { w.os.core.FailCall("DeleteService", 5); },
        "Deleting GlntWchK                  ERROR\nChecking GlntWchK driver status    STILL FOUND (driver status 1)\n",
-       {TextStyle::Bad, "ERROR\n"},
+       TextStyle::Bad, "ERROR\n",
        {"  **ERROR:  Could not delete the GlntWchK service.: Access is denied.\r\n", kSuccess}},
       {"TestServiceBGoneAtTheEnd",
        [serviceOpens](World& w) { w.os.core.FailCall("OpenServiceA", 1060, 1, serviceOpens - 1); },
-       "Manually stopping GlntWchB         FAILED - no handle\n", {TextStyle::Bad, "FAILED - no handle\n"},
+       "Manually stopping GlntWchB         FAILED - no handle\n", TextStyle::Bad, "FAILED - no handle\n",
        {kSuccess}},
   };
   for (const auto& c : cases) {
@@ -589,7 +590,7 @@ TEST(TestSequence, NotesAtTheEndSetNoFlag) {
     w.Run();
     EXPECT_TRUE(w.Has(c.piece)) << c.name << "\n" << w.Text();
     const auto coloured = w.host.view.ColouredRuns();
-    EXPECT_NE(coloured.end(), std::find(coloured.begin(), coloured.end(), c.word)) << c.name;
+    EXPECT_NE(coloured.end(), std::find(coloured.begin(), coloured.end(), StyledRun{c.style, c.word})) << c.name;
     EXPECT_EQ(c.boxes, w.Boxes()) << c.name;
     EXPECT_TRUE(w.NormalEnd()) << c.name;
   }
