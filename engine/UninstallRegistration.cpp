@@ -2,9 +2,14 @@
 // the system's list of installed programs.
 #include "engine/UninstallRegistration.h"
 
+#include <cctype>
+#include <cstdint>
+
 #include "app/SetupLog.h"
+#include "app/SetupOptions.h"
 #include "app/Version.h"
 #include "app/WebAddresses.h"
+#include "engine/InstalledSize.h"
 #include "engine/Suite.h"
 #include "engine/SystemPaths.h"
 #include "platform/Platform.h"
@@ -16,6 +21,32 @@ namespace {
 // A string value stored with its terminating zero counted.
 void SetExpandString(RegistryApi& registry, const KeyHandle& key, const char* name, const std::string& text) {
   registry.SetValue(key, name, kRegExpandSz, text + std::string(1, '\0'));
+}
+
+void SetString(RegistryApi& registry, const KeyHandle& key, const char* name, const std::string& text) {
+  registry.SetValue(key, name, kRegSz, text + std::string(1, '\0'));
+}
+
+void SetDword(RegistryApi& registry, const KeyHandle& key, const char* name, std::uint32_t value) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  registry.SetValue(key, name, kRegDword, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::string::size_type i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Only a folder the publisher named for the un-installer is the entry's own:
+// the system directory and the game folder belong to others, and tools that
+// tidy up after an un-install may empty the install location.
+bool IsOwnFolder(const std::string& folder) {
+  const SetupOptions& options = Options();
+  if (folder.empty() || !SameFolder(folder, options.uninstallerPath)) return false;
+  return !(options.installDlls && SameFolder(folder, options.dllPath));
 }
 
 bool OpenUninstallKey(RegistryApi& registry, KeyHandle& key) {
@@ -55,6 +86,20 @@ void RegisterUninstaller(const std::string& folder) {
   SetExpandString(registry, key, "HelpLink", kSupportFaqAddress);
   SetExpandString(registry, key, "URLInfoAbout", kSupportFaqAddress);
   SetExpandString(registry, key, "Publisher", "Quorvale, Inc.");
+
+  // The rest of a standard entry, with the types Windows documents for them.
+  // Deployment tools remove software silently through QuietUninstallString.
+  SetString(registry, key, "QuietUninstallString", "\"" + uninstaller + "\" -u --no-display");
+  SetString(registry, key, "DisplayIcon", uninstaller);
+  SetDword(registry, key, "EstimatedSize", InstalledSizeKiB(uninstaller, Options().installDlls));
+  // The entry offers removal only.
+  SetDword(registry, key, "NoModify", 1);
+  SetDword(registry, key, "NoRepair", 1);
+  if (IsOwnFolder(folder)) {
+    SetString(registry, key, "InstallLocation", folder);
+  } else {
+    registry.DeleteValue(key, "InstallLocation");  // left by an earlier install elsewhere
+  }
 }
 
 }  // namespace gw

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/test/RunFixture.h"
+#include "support/Payload.h"
 
 namespace gw::testing {
 namespace {
@@ -43,8 +44,85 @@ TEST_F(RegisterUninstallerTest, DefaultFolderIsTheSystemDirectory) {
     EXPECT_EQ(kRegExpandSz, value->type) << expected.name;
     EXPECT_EQ(expected.text + std::string(1, '\0'), value->bytes) << expected.name;
   }
-  EXPECT_EQ(6, os.core.CountCalls("RegSetValueExA"));
+  // The six, then the five details of a standard entry (no install location
+  // of its own in the system directory).
+  EXPECT_EQ(11, os.core.CountCalls("RegSetValueExA"));
   EXPECT_EQ(0, os.registry.openKeys);
+}
+
+std::string Dword(std::uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+TEST_F(RegisterUninstallerTest, StandardEntryDetailsWithTheirTypes) {
+  os.files.AddDir("C:\\Program Files\\Quorvale Tools");
+  options.uninstallerPath = "C:\\Program Files\\Quorvale Tools";
+  RegisterUninstaller("C:\\Program Files\\Quorvale Tools");
+
+  const std::string copy = "C:\\Program Files\\Quorvale Tools\\gwsvc.exe";
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    std::string bytes;
+  } values[] = {
+      // Quoted like UninstallString: the same planted C:\Program.exe applies.
+      {"QuietUninstallString", kRegSz, "\"" + copy + "\" -u --no-display" + '\0'},
+      {"DisplayIcon", kRegSz, copy + '\0'},
+      {"NoModify", kRegDword, Dword(1)},
+      {"NoRepair", kRegDword, Dword(1)},
+      {"InstallLocation", kRegSz, "C:\\Program Files\\Quorvale Tools" + std::string(1, '\0')},
+  };
+  for (const auto& expected : values) {
+    const model::ModelValue* value = Value(expected.name);
+    ASSERT_NE(nullptr, value) << expected.name;
+    EXPECT_EQ(expected.type, value->type) << expected.name;
+    EXPECT_EQ(expected.bytes, value->bytes) << expected.name;
+  }
+  ASSERT_NE(nullptr, Value("EstimatedSize"));
+  EXPECT_EQ(kRegDword, Value("EstimatedSize")->type);
+  EXPECT_EQ(4u, Value("EstimatedSize")->bytes.size());
+}
+
+// The install location is written only for a folder the publisher named for
+// the un-installer; the system directory and the game folder belong to
+// others. A value from an earlier install elsewhere goes.
+TEST_F(RegisterUninstallerTest, InstallLocationOnlyForTheNamedFolder) {
+  const struct {
+    const char* what;
+    std::string uninstallerPath;
+    std::string gameFolder;
+    std::string folder;
+    bool written;
+  } cases[] = {
+      {"system directory", "", "", "", false},
+      {"game folder", "", "C:\\Games\\Q", "C:\\Games\\Q", false},
+      {"named folder", "D:\\Tools", "", "D:\\Tools", true},
+      {"named folder beside a game folder", "D:\\Tools", "C:\\Games\\Q", "D:\\Tools", true},
+      {"named folder that is the game folder", "c:\\games\\q", "C:\\Games\\Q", "c:\\games\\q", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, kProgram);
+    fresh.files.AddDir("C:\\Games\\Q");
+    fresh.files.AddDir("D:\\Tools");
+    auto& key = fresh.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)];
+    key["installlocation"] = {kRegSz, std::string("E:\\Old") + '\0'};
+    options = SetupOptions{};
+    options.uninstallerPath = c.uninstallerPath;
+    options.installDlls = !c.gameFolder.empty();
+    options.dllPath = c.gameFolder;
+    RegisterUninstaller(c.folder);
+    const model::ModelValue* location = fresh.registry.Value(kUninstallKeyPath, "InstallLocation");
+    if (c.written) {
+      ASSERT_NE(nullptr, location);
+      EXPECT_EQ(c.folder + '\0', location->bytes);
+    } else {
+      EXPECT_EQ(nullptr, location);
+    }
+  }
+  InstallPlatform(&os.platform);
 }
 
 TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
@@ -71,13 +149,16 @@ TEST_F(RegisterUninstallerTest, GivenFolderIsTakenUnchangedAndQuoted) {
 TEST_F(RegisterUninstallerTest, ExistingKeyIsReusedAndOverwritten) {
   auto& key = os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)];
   key["displayname"] = {kRegSz, "Old Name"};
-  key["estimatedsize"] = {4, "1234"};
+  key["estimatedsize"] = {kRegSz, "1234"};
+  key["comments"] = {kRegSz, "left alone"};
   os.files.AddFile("C:\\windows\\system32\\gwsvc.exe", "older copy");
   RegisterUninstaller("");
   EXPECT_EQ(0, os.core.CountCalls("RegCreateKeyA"));
   EXPECT_EQ(kRegExpandSz, Value("DisplayName")->type);
   EXPECT_EQ(std::string("Glintwatch Services") + '\0', Text("DisplayName"));
-  EXPECT_EQ("1234", Text("EstimatedSize"));
+  EXPECT_EQ(kRegDword, Value("EstimatedSize")->type);
+  // A value the entry does not write stays as it was.
+  EXPECT_EQ("left alone", Text("Comments"));
   EXPECT_EQ(kProgram, os.files.Contents("C:\\windows\\system32\\gwsvc.exe"));
 }
 
@@ -190,6 +271,61 @@ INSTANTIATE_TEST_SUITE_P(
                                  "D:\\Tools\\gwsvc.exe", "D:\\Tools"},
                       FolderCase{"NoUninstall", {"--no-uninstall"}, "", ""}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// ---- the size an install reports ------------------------------------------
+
+// EstimatedSize is the KiB (rounded up) of the files the install really put
+// on disk, measured after the run: the un-installer copy, the two service
+// programs and, with a game folder, the seven client files.
+TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
+  const std::string game = "C:\\Games\\Quillbarrow";
+  const struct {
+    const char* what;
+    std::vector<const char*> args;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"services only", {"-i", "--no-display", "--skip-tests"}, {}},
+      {"with client files",
+       {"-i", "--no-display", "--skip-tests", "--install-dlls", "C:\\Games\\Quillbarrow"},
+       {game + "\\gw\\gwcl.dll", game + "\\gw\\gwag.dll", game + "\\gw\\gwns_c.dat",
+        game + "\\gw\\htm\\wc002297.htm", game + "\\gw\\htm\\wa001375.htm", game + "\\gw\\dll\\wc002297.dll",
+        game + "\\gw\\dll\\wa001375.dll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    // Larger than one read of the measurement, and not a whole number of KiB.
+    fresh.files.AddFile(fresh.system.executablePath, std::string(150000, 'p'));
+    fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+    fresh.files.AddDir(game);
+    ResetCommandLine();
+    options = SetupOptions{};
+    std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
+    ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+    FakeRunHost runHost(fresh.core);
+    RunPageFlags runFlags;
+    ExitCodeOf([&] { InstallUninstallRun(runHost, runFlags); });
+
+    std::vector<std::string> files = c.files;
+    const std::string copy = c.files.empty() ? "C:\\windows\\system32\\gwsvc.exe" : game + "\\gwsvc.exe";
+    files.insert(files.end(), {copy, kServiceAPath, kServiceBPath});
+    std::uint64_t bytes = 0;
+    for (const std::string& file : files) {
+      EXPECT_TRUE(fresh.files.HasFile(file)) << file;
+      bytes += fresh.files.Contents(file).size();
+    }
+    const model::ModelValue* size = fresh.registry.Value(kUninstallKeyPath, "EstimatedSize");
+    ASSERT_NE(nullptr, size);
+    ASSERT_EQ(kRegDword, size->type);
+    ASSERT_EQ(4u, size->bytes.size());
+    std::uint32_t kib = 0;
+    for (int i = 3; i >= 0; --i) kib = kib << 8 | static_cast<unsigned char>(size->bytes[i]);
+    EXPECT_EQ((bytes + 1023) / 1024, kib) << bytes << " bytes";
+  }
+  InstallPlatform(&os.platform);
+}
 
 }  // namespace
 }  // namespace gw::testing

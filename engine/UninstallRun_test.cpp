@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/UninstallRegistration.h"
 #include "engine/test/RunFixture.h"
 
 namespace gw::testing {
@@ -104,6 +105,25 @@ TEST_F(UninstallRunTest, ServiceKeyWithSubkeysIsAnError) {
   // The others go all the same.
   EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
   EXPECT_FALSE(os.registry.HasKey("SOFTWARE\\Quorvale\\GlntWchB"));
+}
+
+TEST_F(UninstallRunTest, EveryValueOfTheEntryGoesEvenWhenTheKeyStays) {
+  InstallSuite();
+  {
+    // What an install recorded (with a folder of its own for the un-installer).
+    installMode = true;
+    options.uninstallerPath = "D:\\Tools";
+    os.files.AddDir("D:\\Tools");
+    RegisterUninstaller("D:\\Tools");
+    installMode = false;
+  }
+  ASSERT_EQ(12u, os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].size());
+  // A subkey someone else put there keeps the key itself from going.
+  os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath) + "\\other"];
+  UseCommandLine({"-u", "--no-display"});
+  EXPECT_EQ(-1, Idle());
+  ASSERT_TRUE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_TRUE(os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].empty());
 }
 
 // ---- services that do not stop -------------------------------------------

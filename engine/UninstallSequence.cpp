@@ -8,6 +8,7 @@
 #include "engine/ServiceControl.h"
 #include "engine/Suite.h"
 #include "engine/SystemPaths.h"
+#include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 
@@ -89,6 +90,7 @@ void RemoveRegistryEntries(RunContext& run) {
   if (registry.OpenKey(kUninstallKey, kKeyAllAccess, uninstallKey) == 0) {
     for (const char* name : {"DisplayName", "DisplayVersion", "UninstallString", "HelpLink", "URLInfoAbout", "Publisher"})
       registry.DeleteValue(uninstallKey, name);
+    for (const char* name : kUninstallEntryDetails) registry.DeleteValue(uninstallKey, name);
     uninstallKey.Close();
   }
   registry.DeleteKey(kUninstallKey);

@@ -133,6 +133,8 @@ TEST_F(TestDialogTest, WidgetsAtTheirPlacesButtonsOff) {
   EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
   EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
   EXPECT_TRUE(view->HasFlag(wxTE_RICH));
+  // Step lines keep their column: long lines scroll sideways, never wrap.
+  EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
 
   EXPECT_EQ(5, dialog->CopyButton()->GetId());
   EXPECT_EQ("Copy", Label(dialog->CopyButton()));

@@ -335,7 +335,7 @@ TEST_F(RunPageTest, NextAndBackStayOffWhileARunIsUnderWay) {
   EXPECT_EQ(1, runs.testRuns);
 }
 
-TEST_F(RunPageTest, ViewsAreReadOnlyRichTextAtTheirPlace) {
+TEST_F(RunPageTest, ViewsAreReadOnlyUnwrappedRichTextAtTheirPlace) {
   RunWizard([&] {
     GoTo(TestPage());
     for (wxTextCtrl* view : {InstallPage()->TextCtrl(), TestPage()->TextCtrl()}) {
@@ -344,6 +344,8 @@ TEST_F(RunPageTest, ViewsAreReadOnlyRichTextAtTheirPlace) {
       EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
       EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
       EXPECT_TRUE(view->HasFlag(wxTE_RICH));
+      // Step lines keep their column: long lines scroll sideways, never wrap.
+      EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
       EXPECT_EQ(10, view->GetFont().GetPointSize());
     }
   });

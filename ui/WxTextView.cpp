@@ -18,8 +18,10 @@ wxTextAttr StyleAttributes(TextStyle style) {
 }
 
 wxTextCtrl* CreateRunView(wxWindow* parent, const wxPoint& position, const wxSize& size) {
+  // No wrapping: a step line is a padded name and its result word, and a
+  // wrapped line would tear that column apart. Long lines scroll sideways.
   auto* view = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, position, size,
-                              wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH);
+                              wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH | wxTE_DONTWRAP);
   view->SetFont(RunViewFont());
   view->SetDefaultStyle(StyleAttributes(TextStyle::Normal));
   return view;

@@ -18,7 +18,8 @@ wxFont RunViewFont();
 // The colour and font of a text style.
 wxTextAttr StyleAttributes(TextStyle style);
 
-// A read-only, multi-line, rich text control in the run font.
+// A read-only, multi-line, rich text control in the run font that scrolls
+// long lines sideways instead of wrapping them.
 wxTextCtrl* CreateRunView(wxWindow* parent, const wxPoint& position, const wxSize& size);
 
 // The program's narrow (ANSI) texts for the toolkit; bytes the C library
