@@ -30,6 +30,16 @@ void MainWizard::HideWhileRunning() {
     Hide();
 }
 
+bool MainWizard::Show(bool show) {
+  if (!show || !Options().noDisplay) return wxWizard::Show(show);
+  if (IsShown()) return false;
+  // What the dialog's own Show does before it maps the window, and the
+  // shown flag that lets the modal loop run; the window stays unmapped.
+  InitDialog();
+  m_isShown = true;
+  return true;
+}
+
 void MainWizard::EndModal(int returnCode) {
   // On MSW the dialog ends its loop by hiding itself, which it skips when it
   // is hidden already: let it believe it is shown.

@@ -24,6 +24,10 @@ class MainWizard : public wxWizard {
   void HideWhileRunning();
   // Ends the wizard also when it was hidden while running.
   void EndModal(int returnCode) override;
+  // With no-display the wizard runs its modal loop without ever being put on
+  // the screen: a window mapped and then hidden again costs an X server
+  // without a window manager a 2 s wait for the hide to be confirmed.
+  bool Show(bool show = true) override;
 
   ChooseActionPage* ChoicePage() const { return choicePage_; }
   InstallServicePage* InstallPage() const { return installPage_; }

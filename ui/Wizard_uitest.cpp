@@ -425,9 +425,17 @@ TEST_P(UnattendedTest, FinishesByItselfWithCancelDisabled) {
     EXPECT_EQ(run.wizardHidden, !Wizard()->IsShown());
     EXPECT_TRUE(Wizard()->IsModal());
   };
+  // Without display the wizard is never put on the screen at all, not even
+  // for the moment before the run hides it.
+  int putOnScreen = 0;
+  Wizard()->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+    if (event.IsShown()) ++putOnScreen;
+    event.Skip();
+  });
   EXPECT_EQ(-1, RunWizard([&] {
     EXPECT_TRUE(PumpUntil([&] { return !Wizard()->IsModal(); })) << "the wizard waited for a click";
   }));
+  EXPECT_EQ(run.wizardHidden, putOnScreen == 0) << putOnScreen;
   EXPECT_EQ(run.installRuns, runs.installRuns);
   EXPECT_EQ(run.testRuns, runs.testRuns);
   EXPECT_EQ(run.installRuns + run.testRuns, pagesSeen);
