@@ -236,7 +236,9 @@ TEST_P(StyleTest, WordsComeOutInTheirColourAndTheRunFont) {
   EXPECT_EQ(GetParam().colour, word.GetTextColour());
   EXPECT_EQ(*wxBLACK, after.GetTextColour());
   EXPECT_EQ("label   WORD\nafter", control->GetValue());
-  EXPECT_EQ(control->GetLastPosition(), control->GetInsertionPoint());
+  // The view follows the end: the caret is on the last line, at its start
+  // so that the view never scrolls sideways away from the step names.
+  EXPECT_EQ(control->XYToPosition(0, 1), control->GetInsertionPoint());
 
   const wxFont font = StyleAttributes(GetParam().style).GetFont();
   EXPECT_EQ("Courier New", font.GetFaceName());
@@ -249,6 +251,27 @@ INSTANTIATE_TEST_SUITE_P(EveryStyle, StyleTest,
                                            StyleCase{TextStyle::Good, wxColour(0, 255, 0)},
                                            StyleCase{TextStyle::Bad, wxColour(255, 0, 0)},
                                            StyleCase{TextStyle::Note, wxColour(0, 0, 255)}));
+
+// A line longer than the view does not wrap, and the view stays at the
+// first column of its newest line, where the step names are.
+TEST_F(WizardTest, LongLinesDoNotMoveTheViewSideways) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
+  wxTextCtrl* control = CreateRunView(frame, wxPoint(10, 10), wxSize(400, 290));
+  WxTextView view(control);
+  const std::string longLine = "\tInstalled at \"" + std::string(120, 'x') + "\"\n";
+  for (const std::string& text : {std::string("Checking user is Administrator     OK\n"), longLine,
+                                  std::string("Please click \"Next\" to test the Glintwatch services, and more.")}) {
+    view.AppendText(text);
+    long column = -1;
+    long line = -1;
+    ASSERT_TRUE(control->PositionToXY(control->GetInsertionPoint(), &column, &line));
+    EXPECT_EQ(0, column) << text;
+    EXPECT_EQ(control->GetNumberOfLines() - 1, line) << text;
+  }
+  // Appending still goes to the end.
+  EXPECT_TRUE(control->GetValue().EndsWith("and more."));
+  frame->Destroy();
+}
 
 TEST(RunViewFontTest, AsksForAMonospaceFamilyBesideTheFace) {
   const wxFont font = RunViewFont();

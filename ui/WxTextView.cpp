@@ -34,7 +34,15 @@ wxString ToWx(const std::string& text) {
 }
 
 void WxTextView::AppendText(const std::string& text) {
-  if (control_ != nullptr) control_->AppendText(ToWx(text));
+  if (control_ == nullptr) return;
+  control_->AppendText(ToWx(text));
+  // The caret to the start of the last line: the view follows the newest
+  // line from its first column instead of scrolling sideways to its end,
+  // where the step names would be out of sight.
+  long column = 0;
+  long line = 0;
+  if (control_->PositionToXY(control_->GetLastPosition(), &column, &line))
+    control_->SetInsertionPoint(control_->XYToPosition(0, line));
 }
 
 void WxTextView::SetDefaultStyle(TextStyle style) {
