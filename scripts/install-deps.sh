@@ -25,6 +25,7 @@ packages=(
   libwxgtk3.2-dev libgtest-dev googletest zlib1g-dev libssl-dev
   wine wine32 wine64 libwine:i386 fonts-wine xvfb xauth xdotool x11-utils xclip imagemagick
   osslsigncode openssl python3 python3-asn1crypto python3-cryptography dpkg-dev
+  nsis
 )
 missing=()
 for p in "${packages[@]}"; do

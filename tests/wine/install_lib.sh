@@ -146,6 +146,13 @@ gw_service_state() {
   fi
 }
 
+# gw_kib <files...>: their total size in KiB, rounded up.
+gw_kib() {
+  local bytes
+  bytes=$(cat -- "$@" | wc -c)
+  echo $(((bytes + 1023) / 1024))
+}
+
 # gw_reg_export_strings <key>: one line "<name>\t<type>\t<text>\t<NULs at end>"
 # per value of the key (32-bit view), decoded from a `reg export`, so that the
 # stored bytes, terminators included, are seen rather than reg's rendering.
@@ -167,6 +174,8 @@ for name, kind, data in re.findall(r'^"([^"]+)"=(?:(hex\(\d+\)|hex|dword):)?(.*)
     elif kind == "dword":
         print(f"{name}\tREG_DWORD\t{int(data, 16)}\t0")
     else:
-        print(f"{name}\tREG_SZ\t{data[1:-1]}\t1")
+        # reg export writes a backslash or quote inside a string with a backslash before it.
+        text = re.sub(r'\\(.)', r'\1', data[1:-1])
+        print(f"{name}\tREG_SZ\t{text}\t1")
 EOF
 }

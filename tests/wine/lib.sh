@@ -283,6 +283,30 @@ wine_click() {
   timeout 10 xdotool mousemove --window "$id" --sync "$x" "$y" click 1
 }
 
+# wine_watch_maps <file>: from now on, notes every window put on the screen
+# (each top-level map shows as a "MapNotify" line) in <file>, until
+# wine_watch_stop. An unattended run must not add a single one.
+wine_watch_maps() {
+  local file=${1:?wine_watch_maps <file>}
+  _wine_same_shell wine_watch_maps || return 1
+  _wine_register_cleanup
+  timeout -k 5 600 xev -root -event substructure >"$file" 2>&1 &
+  _GW_WATCH_PID=$!
+  _GW_BG_PIDS="$_GW_BG_PIDS $_GW_WATCH_PID"
+  # xev prints nothing until the first event: give it time to connect.
+  sleep 0.5
+}
+
+wine_watch_stop() {
+  [ -n "${_GW_WATCH_PID:-}" ] || return 0
+  kill "$_GW_WATCH_PID" 2>/dev/null || true
+  wait "$_GW_WATCH_PID" 2>/dev/null || true
+  _GW_WATCH_PID=
+}
+
+# wine_maps <file>: how many windows were put on the screen.
+wine_maps() { grep -c '^MapNotify' "$1" 2>/dev/null || true; }
+
 wine_screenshot() {
   local file=${1:?wine_screenshot <file.png> [window-id]} id=${2:-root}
   timeout 30 import -window "$id" "$file"

@@ -5,7 +5,9 @@
 #   first install     exit code 0; GlntWchA registered (auto start, own
 #                     process, LocalSystem) and running; the service files,
 #                     the un-installer copy and its uninstall key (six
-#                     REG_EXPAND_SZ values); the setup log word for word;
+#                     REG_EXPAND_SZ values, then QuietUninstallString,
+#                     DisplayIcon, EstimatedSize, NoModify, NoRepair);
+#                     the setup log word for word;
 #   install again     "Found - OK", the same end;
 #   --install-dlls    into a game folder with blanks: the seven client files,
 #                     gwclgame.cfg, the un-installer in the game folder;
@@ -48,9 +50,13 @@ EOF
     "$what: the service published its version (1031)"
 }
 
-# The uninstall key: six REG_EXPAND_SZ values, each stored with one NUL.
+# The uninstall key: six REG_EXPAND_SZ values, each stored with one NUL, then
+# the rest of a standard entry with the types Windows documents for them.
+# EstimatedSize is the KiB of the files the install put on disk.
+# check_uninstall_key <what> <un-installer (Windows path)> <installed files...>
 check_uninstall_key() {
   local what=$1 uninstaller=$2 values name text help
+  shift 2
   values=$(gw_reg_export_strings "$GW_UNINSTALL_KEY")
   help=$(awk -F '\t' '$1 == "HelpLink" { print $3 }' <<<"$values")
   if [[ $help == http*://* ]]; then
@@ -59,17 +65,23 @@ check_uninstall_key() {
     t_fail "$what: HelpLink is a web address ('$help')"
   fi
   while IFS='|' read -r name text; do
-    t_eq "REG_EXPAND_SZ|$text|1" "$(awk -F '\t' -v n="$name" '$1 == n { print $2 "|" $3 "|" $4 }' <<<"$values")" \
-      "$what: $name (type, text, one terminating NUL)"
+    t_eq "$text" "$(awk -F '\t' -v n="$name" '$1 == n { print $2 "|" $3 "|" $4 }' <<<"$values")" \
+      "$what: $name (type, text, terminating NULs)"
   done <<EOF
-UninstallString|"$uninstaller" -u
-DisplayName|Glintwatch Services
-DisplayVersion|0.993
-HelpLink|$help
-URLInfoAbout|$help
-Publisher|Quorvale, Inc.
+UninstallString|REG_EXPAND_SZ|"$uninstaller" -u|1
+DisplayName|REG_EXPAND_SZ|Glintwatch Services|1
+DisplayVersion|REG_EXPAND_SZ|0.993|1
+HelpLink|REG_EXPAND_SZ|$help|1
+URLInfoAbout|REG_EXPAND_SZ|$help|1
+Publisher|REG_EXPAND_SZ|Quorvale, Inc.|1
+QuietUninstallString|REG_SZ|"$uninstaller" -u --no-display|1
+DisplayIcon|REG_SZ|$uninstaller|1
+EstimatedSize|REG_DWORD|$(gw_kib "$@")|0
+NoModify|REG_DWORD|1|0
+NoRepair|REG_DWORD|1|0
 EOF
-  t_eq 6 "$(grep -c . <<<"$values")" "$what: the key holds the six values and no others"
+  # No install location: the system directory and the game folder are not the entry's own.
+  t_eq 11 "$(grep -c . <<<"$values")" "$what: the key holds the eleven values and no others"
 }
 
 # same <expected> <actual> <what>: the two files have the same bytes.
@@ -137,7 +149,8 @@ run_prefix() {
   # A program that never ends would make every further run wait as long.
   [ "$WINE_RC" != 124 ] || { wine_cleanup; return; }
   check_service "$bits-bit first install"
-  check_uninstall_key "$bits-bit first install" "$GW_WIN_SYSDIR\\gwsvc.exe"
+  check_uninstall_key "$bits-bit first install" "$GW_WIN_SYSDIR\\gwsvc.exe" \
+    "$GW_SYSDIR/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe"
   check_files "$bits-bit first install"
   gw_check_log "$bits-bit first install" "$(gw_expected_install "None Found - OK")"
   if head -n 2 "$GW_LOG" | tail -n 1 | grep -q " $bits-bit"$'\r$'; then
@@ -163,6 +176,10 @@ run_prefix() {
   same "$GW_EXE" "$game/gwsvc.exe" "$bits-bit install-dlls: un-installer copy in the game folder"
   t_eq "REG_EXPAND_SZ \"$GAME_WIN\\gwsvc.exe\" -u" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
     "$bits-bit install-dlls: UninstallString quotes the game folder's path"
+  local client=()
+  while IFS='|' read -r file _; do client+=("$file"); done < <(client_table "$game/gw")
+  check_uninstall_key "$bits-bit install-dlls" "$GAME_WIN\\gwsvc.exe" \
+    "$game/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe" "${client[@]}"
   check_service "$bits-bit install-dlls"
 
   # --install-nooverwrite: changed files stay, a missing one comes back, the

@@ -2,12 +2,16 @@
 # The unattended un-install under Wine, in a fresh 32-bit and a fresh 64-bit
 # prefix: after an install, with GlntWchB started through GlntWchA and the
 # GlntWchK driver loaded through GlntWchB (so all three are running), the
-# registered un-installer is run as `gwsvc.exe -u --no-display`:
+# registered un-installer is run as `"<folder>\gwsvc.exe" -u --no-display`:
 #   exit code 0; no GlntWchA/GlntWchB/GlntWchK service, no uninstall key, no
 #   service or driver file, no "SOFTWARE\Quorvale\GlntWchA"/"GlntWchB" key, no
 #   service logs; the running program is marked for deletion at restart; the
 #   setup log word for word. Then an un-install of the removed suite:
 #   "Not Found - OK" and ERROR for the registry step, still exit code 0.
+# The first un-install runs the registered QuietUninstallString and must put
+# no window on the screen. Then, after a new install, Wine's Add/Remove tool
+# lists the entry (`uninstaller --list`) and removes the suite through it
+# (`uninstaller --remove GlintwatchSvc`, Finish pressed in its wizard).
 #
 #   tests/wine/test_uninstall.sh <build-dir>   # the Windows build (build/win32)
 set -uo pipefail
@@ -122,11 +126,28 @@ run_prefix() {
     if [ -s "$GW_LOGDIR/$log" ]; then t_ok "$bits-bit: $log exists before the un-install"; else t_fail "$bits-bit: $log exists before the un-install"; fi
   done
 
-  # The un-installer as registered: the copy in the system directory.
+  # The un-installer as a deployment tool runs it: the registered
+  # QuietUninstallString, with nothing put on the screen.
   uninstaller=$GW_SYSDIR/gwsvc.exe
   win_uninstaller=$(winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')
-  wine_run "$GW_RUN_TIMEOUT" "$uninstaller" -u --no-display >/dev/null 2>&1
-  t_eq 0 "$WINE_RC" "$bits-bit: un-install exits with 0"
+  quiet=$(gw_reg_value "$GW_UNINSTALL_KEY" QuietUninstallString)
+  t_eq "REG_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u --no-display" "$quiet" "$bits-bit: QuietUninstallString"
+  quiet=${quiet#REG_SZ }
+  if [[ $quiet =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
+    wine_watch_maps "$WINEPREFIX/gw-maps.txt"
+    # The program as a 32-bit caller reaches it: in a 64-bit prefix a 32-bit
+    # program's system directory is syswow64 (a 64-bit caller would look in
+    # system32 and not find it).
+    local program=${BASH_REMATCH[1]}
+    [[ $program != "$GW_WIN_SYSDIR\\"* ]] || program=$GW_SYSDIR/${program#"$GW_WIN_SYSDIR\\"}
+    # shellcheck disable=SC2086  # the arguments of the command line
+    wine_run "$GW_RUN_TIMEOUT" "$program" ${BASH_REMATCH[2]} >/dev/null 2>&1
+    wine_watch_stop
+    t_eq 0 "$WINE_RC" "$bits-bit: un-install through QuietUninstallString exits with 0"
+    t_eq 0 "$(wine_maps "$WINEPREFIX/gw-maps.txt")" "$bits-bit: the quiet un-install put no window on the screen"
+  else
+    t_fail "$bits-bit: QuietUninstallString is a quoted program and its arguments ('$quiet')"
+  fi
   check_removed "$bits-bit un-install"
   check_pending_delete "$bits-bit un-install" "$win_uninstaller"
   gw_check_log "$bits-bit un-install" "$(expected_uninstall "Found - OK (stopped)" OK)"
@@ -135,7 +156,55 @@ run_prefix() {
   gw_setup -u --no-display
   t_eq 0 "$WINE_RC" "$bits-bit: un-install of a removed suite exits with 0"
   gw_check_log "$bits-bit un-install again" "$(expected_uninstall "Not Found - OK" ERROR)"
+
+  remove_with_wine_tool "$bits-bit"
   wine_cleanup
+}
+
+# Wine's Add/Remove tool lists the entry, and removes the suite through it:
+# it runs UninstallString, whose wizard waits for Finish.
+remove_with_wine_tool() {
+  local what=$1 title="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing" i try wizard
+  gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+  t_eq 0 "$WINE_RC" "$what: install before the Add/Remove tool exits with 0"
+  if timeout -k 5 60 wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -qxF 'GlintwatchSvc|||Glintwatch Services'; then
+    t_ok "$what: uninstaller --list shows GlintwatchSvc|||Glintwatch Services"
+  else
+    t_fail "$what: uninstaller --list shows the entry ($(timeout -k 5 60 wine uninstaller --list 2>/dev/null | tr -d '\r' | xargs))"
+  fi
+  # Frames drawn by Wine, so that Finish sits where tests/wine/test_wizard.sh
+  # measured the wizard's buttons.
+  timeout -k 5 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wine_run_bg uninstaller --remove GlintwatchSvc
+  if wizard=$(wine_wait_window "$title" 60); then
+    for ((i = 0; i < 300; i++)); do
+      grep -q 'Finished!' "$GW_LOG" 2>/dev/null && break
+      sleep 0.2
+    done
+    t_contains "$GW_LOG" "Finished!" "$what: the un-install started by the Add/Remove tool ran to its end"
+    # Finish, clicked with the pointer moving onto it (a Wine button takes a
+    # click on a resting pointer, or the first one on an inactive window,
+    # as nothing else); clicked again until the wizard has gone.
+    for try in 1 2 3; do
+      xdotool mousemove 0 0
+      sleep 0.2
+      wine_click "$wizard" 368 376
+      for i in $(seq 30); do
+        [ "$(xdotool getwindowname "$wizard" 2>/dev/null)" = "$title" ] || break 2
+        sleep 0.1
+      done
+    done
+  else
+    t_fail "$what: uninstaller --remove GlintwatchSvc opens the un-install wizard"
+  fi
+  wine_wait 60
+  t_eq 0 "$WINE_RC" "$what: uninstaller --remove GlintwatchSvc ends after Finish"
+  check_removed "$what after uninstaller --remove"
+  if timeout -k 5 60 wine uninstaller --list 2>/dev/null | grep -q GlintwatchSvc; then
+    t_fail "$what: uninstaller --list no longer shows the entry"
+  else
+    t_ok "$what: uninstaller --list no longer shows the entry"
+  fi
 }
 
 wine_env_init
