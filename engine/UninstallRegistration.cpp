@@ -13,6 +13,7 @@
 #include "engine/Suite.h"
 #include "engine/SystemPaths.h"
 #include "platform/Platform.h"
+#include "support/SystemChecks.h"
 
 namespace gw {
 
@@ -49,6 +50,18 @@ bool IsOwnFolder(const std::string& folder) {
   return !(options.installDlls && SameFolder(folder, options.dllPath));
 }
 
+// The system directory as every program reaches it. On 64-bit Windows the
+// one this 32-bit program is given (system32) is redirected to SysWOW64 for
+// it alone: a 64-bit program such as the system's list of installed programs
+// or a deployment tool would look for the un-installer in the real system32
+// and not find it.
+std::string SharedSystemDirectory() {
+  const std::string system = Os().system.SystemDirectory();
+  const std::string::size_type cut = system.rfind('\\');
+  if (cut == std::string::npos || !SameFolder(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
+  return system.substr(0, cut) + "\\SysWOW64";
+}
+
 bool OpenUninstallKey(RegistryApi& registry, KeyHandle& key) {
   const std::string subKey = std::string(kUninstallKey) + "\\";
   if (registry.OpenKey(subKey, kKeyAllAccess, key) == 0) return true;
@@ -65,7 +78,7 @@ void RegisterUninstaller(const std::string& folder) {
   const std::string::size_type cut = program.rfind('\\');
   const std::string fileName = cut == std::string::npos ? program : program.substr(cut + 1);
 
-  std::string uninstaller = folder.empty() ? system.SystemDirectory() : folder;
+  std::string uninstaller = folder.empty() ? SharedSystemDirectory() : folder;
   if (uninstaller.empty()) return;  // no system directory: nowhere sensible to put it
   uninstaller += "\\" + fileName;
   // The command must fit the path buffer with " -u" after it; a longer

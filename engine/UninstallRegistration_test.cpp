@@ -50,6 +50,25 @@ TEST_F(RegisterUninstallerTest, DefaultFolderIsTheSystemDirectory) {
   EXPECT_EQ(0, os.registry.openKeys);
 }
 
+// On 64-bit Windows the system directory this 32-bit program is given is
+// redirected to SysWOW64 for it alone; the entry names the copy where every
+// program, 64-bit ones included, finds it.
+TEST_F(RegisterUninstallerTest, On64BitWindowsTheDefaultFolderIsTheOneEveryProgramReaches) {
+  os.system.wow64 = true;
+  os.files.AddDir("C:\\windows\\SysWOW64");
+  RegisterUninstaller("");
+  EXPECT_EQ(kProgram, os.files.Contents("C:\\windows\\SysWOW64\\gwsvc.exe"));
+  const std::string copy = "C:\\windows\\SysWOW64\\gwsvc.exe";
+  EXPECT_EQ("\"" + copy + "\" -u" + '\0', Text("UninstallString"));
+  EXPECT_EQ("\"" + copy + "\" -u --no-display" + '\0', Text("QuietUninstallString"));
+  EXPECT_EQ(copy + '\0', Text("DisplayIcon"));
+
+  // A folder given on the command line is taken as it is.
+  os.files.AddDir("D:\\Tools");
+  RegisterUninstaller("D:\\Tools");
+  EXPECT_EQ(std::string("\"D:\\Tools\\gwsvc.exe\" -u") + '\0', Text("UninstallString"));
+}
+
 std::string Dword(std::uint32_t value) {
   return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
           static_cast<char>(value >> 24)};

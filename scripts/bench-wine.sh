@@ -26,7 +26,10 @@
 # Stalls: winex11 waits up to 2 s for a window manager to confirm that a
 # mapped window was hidden ("wait_for_withdrawn_state ... timed out"); Xvfb
 # has none, so each such hide costs 2 s that no Windows system would spend.
-# They are counted from the run's own Wine messages.
+# They are counted from the run's own Wine messages. An unattended run never
+# maps its wizard, so it should show none.
+#
+# GW_BENCH_ONLY=install runs part 1 (the unattended install) alone.
 #
 # Environment: GW_BENCH_ROUNDS (default 3, --quick 1) for the install,
 # GW_BENCH_TEST_ROUNDS (default 2, --quick 1) for install + tests,
@@ -152,6 +155,11 @@ write_baseline() {
     echo "reg add \"$key\" /v HelpLink /t REG_EXPAND_SZ /d http://example.invalid/faq /f >nul"
     echo "reg add \"$key\" /v URLInfoAbout /t REG_EXPAND_SZ /d http://example.invalid/faq /f >nul"
     echo "reg add \"$key\" /v Publisher /t REG_EXPAND_SZ /d \"Quorvale, Inc.\" /f >nul"
+    echo "reg add \"$key\" /v QuietUninstallString /t REG_SZ /d \"\\\"$sys\\gwsvc.exe\\\" -u --no-display\" /f >nul"
+    echo "reg add \"$key\" /v DisplayIcon /t REG_SZ /d \"$sys\\gwsvc.exe\" /f >nul"
+    echo "reg add \"$key\" /v EstimatedSize /t REG_DWORD /d 4096 /f >nul"
+    echo "reg add \"$key\" /v NoModify /t REG_DWORD /d 1 /f >nul"
+    echo "reg add \"$key\" /v NoRepair /t REG_DWORD /d 1 /f >nul"
   } | sed 's/$/\r/' >"$bat"
 }
 
@@ -215,7 +223,7 @@ if [ ${#prog[@]} -gt 0 ]; then
 fi
 [ ${#progx[@]} -eq 0 ] || row "gwsvc.exe, null display driver" "$(stats "${progx[@]}") s"
 if [ ${#base[@]} -gt 0 ]; then
-  row "batch file (copy x3, sc create/start, reg add x6)" "$(stats "${base[@]}") s"
+  row "batch file (copy x3, sc create/start, reg add x11)" "$(stats "${base[@]}") s"
   yard=$(awk -v b="$(median "${base[@]}")" -v p="$INSTALL_PAUSES_MS" 'BEGIN { printf "%.3f", b + p / 1000 }')
   row "yardstick: batch file + ${INSTALL_PAUSES_MS} ms of pauses (median)" "$yard s"
   [ ${#prog[@]} -eq 0 ] || row "ratio gwsvc.exe (Xvfb) / yardstick" "$(ratio "$(median "${prog[@]}")" "$yard")"
@@ -223,6 +231,8 @@ if [ ${#base[@]} -gt 0 ]; then
 fi
 for n in "${notes[@]}"; do row "!" "$n"; done
 echo "  (the batch file leaves out what has no system tool: the signature check and the firewall calls)"
+
+[ "${GW_BENCH_ONLY:-}" != install ] || exit 0
 
 echo
 echo "== 1b. install + tests in a fresh 32-bit prefix ($test_rounds round(s))"
