@@ -34,7 +34,8 @@ void SetDword(RegistryApi& registry, const KeyHandle& key, const char* name, std
   registry.SetValue(key, name, kRegDword, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
+// Windows compares paths without regard to case.
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::string::size_type i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
@@ -46,8 +47,8 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // tidy up after an un-install may empty the install location.
 bool IsOwnFolder(const std::string& folder) {
   const SetupOptions& options = Options();
-  if (folder.empty() || !SameFolder(folder, options.uninstallerPath)) return false;
-  return !(options.installDlls && SameFolder(folder, options.dllPath));
+  if (folder.empty() || !EqualIgnoringCase(folder, options.uninstallerPath)) return false;
+  return !(options.installDlls && EqualIgnoringCase(folder, options.dllPath));
 }
 
 // The system directory as every program reaches it. On 64-bit Windows the
@@ -58,7 +59,7 @@ bool IsOwnFolder(const std::string& folder) {
 std::string SharedSystemDirectory() {
   const std::string system = Os().system.SystemDirectory();
   const std::string::size_type cut = system.rfind('\\');
-  if (cut == std::string::npos || !SameFolder(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
+  if (cut == std::string::npos || !EqualIgnoringCase(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
   return system.substr(0, cut) + "\\SysWOW64";
 }
 

@@ -40,7 +40,7 @@ gw_winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # gw_prefix 32|64: a fresh prefix on a virtual display, the test root trusted.
 # Sets GW_BITS, GW_SYSDIR (host path of the program's system directory),
-# GW_LOGDIR and GW_LOG. Call it in the shell that sourced lib.sh.
+# GW_WIN_UNINSTALL_DIR, GW_LOGDIR and GW_LOG. Call it in the shell that sourced lib.sh.
 gw_prefix() {
   GW_BITS=${1:?gw_prefix 32|64}
   wine_fresh_prefix "$GW_BITS" >/dev/null || return 1
@@ -50,6 +50,10 @@ gw_prefix() {
   wine_run 60 "$GW_SIGNING/trustroot.exe" "$(gw_winpath "$GW_SIGNING/root.der")" >/dev/null 2>&1
   [ "$WINE_RC" = 0 ] || { echo "trustroot.exe failed ($WINE_RC)"; return 1; }
   GW_SYSDIR=$(wine_sysdir)
+  # Where the un-installer goes by default, as the entry names it: the
+  # system directory as every program reaches it (SysWOW64 in a 64-bit prefix).
+  GW_WIN_UNINSTALL_DIR=$GW_WIN_SYSDIR
+  [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || GW_WIN_UNINSTALL_DIR='C:\windows\SysWOW64'
   GW_LOGDIR=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
   GW_LOG=$GW_LOGDIR/gwsvc.log
 }

@@ -149,7 +149,7 @@ run_prefix() {
   # A program that never ends would make every further run wait as long.
   [ "$WINE_RC" != 124 ] || { wine_cleanup; return; }
   check_service "$bits-bit first install"
-  check_uninstall_key "$bits-bit first install" "$GW_WIN_SYSDIR\\gwsvc.exe" \
+  check_uninstall_key "$bits-bit first install" "$GW_WIN_UNINSTALL_DIR\\gwsvc.exe" \
     "$GW_SYSDIR/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe"
   check_files "$bits-bit first install"
   gw_check_log "$bits-bit first install" "$(gw_expected_install "None Found - OK")"

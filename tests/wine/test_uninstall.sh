@@ -131,17 +131,13 @@ run_prefix() {
   uninstaller=$GW_SYSDIR/gwsvc.exe
   win_uninstaller=$(winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')
   quiet=$(gw_reg_value "$GW_UNINSTALL_KEY" QuietUninstallString)
-  t_eq "REG_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u --no-display" "$quiet" "$bits-bit: QuietUninstallString"
+  t_eq "REG_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u --no-display" "$quiet" "$bits-bit: QuietUninstallString"
   quiet=${quiet#REG_SZ }
   if [[ $quiet =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
     wine_watch_maps "$WINEPREFIX/gw-maps.txt"
-    # The program as a 32-bit caller reaches it: in a 64-bit prefix a 32-bit
-    # program's system directory is syswow64 (a 64-bit caller would look in
-    # system32 and not find it).
-    local program=${BASH_REMATCH[1]}
-    [[ $program != "$GW_WIN_SYSDIR\\"* ]] || program=$GW_SYSDIR/${program#"$GW_WIN_SYSDIR\\"}
+    # Started by the host's wine, which is a 64-bit caller in a 64-bit prefix.
     # shellcheck disable=SC2086  # the arguments of the command line
-    wine_run "$GW_RUN_TIMEOUT" "$program" ${BASH_REMATCH[2]} >/dev/null 2>&1
+    wine_run "$GW_RUN_TIMEOUT" "${BASH_REMATCH[1]}" ${BASH_REMATCH[2]} >/dev/null 2>&1
     wine_watch_stop
     t_eq 0 "$WINE_RC" "$bits-bit: un-install through QuietUninstallString exits with 0"
     t_eq 0 "$(wine_maps "$WINEPREFIX/gw-maps.txt")" "$bits-bit: the quiet un-install put no window on the screen"

@@ -131,8 +131,9 @@ if eula=$(wine_wait_window "$AGREEMENT" 60); then
         if wine_wait_window "Message" 180 >/dev/null; then
           wine_screenshot "$artifacts/test-verdict.png"
           wine_answer_box "Message" Return 10
-          # Let the page repaint where the box was.
-          sleep 1.5
+          # Let the page repaint where the box was: hiding the box first
+          # waits up to 2 s for a window manager that Xvfb does not have.
+          sleep 3
           shot test-page "$wizard"
           # Finish.
           click_next "$wizard" "$TESTING"
@@ -172,8 +173,9 @@ if wizard=$(wine_wait_window "$CHOICE" 60); then
     t_ok "Test Services opens the test dialog"
     if wine_wait_window "Message" 180 >/dev/null; then
       wine_answer_box "Message" Return 10
-      # The run enables Copy and OK once the box is gone; then the repaint.
-      sleep 1.5
+      # The run enables Copy and OK once the box is gone (its hide waits up
+      # to 2 s for a window manager); then the repaint.
+      sleep 3
       shot test-dialog "$dialog"
       # OK hides the dialog (it lies over the wizard's buttons).
       click_control "$dialog" 230 350
