@@ -160,7 +160,7 @@ run_prefix() {
 # Wine's Add/Remove tool lists the entry, and removes the suite through it:
 # it runs UninstallString, whose wizard waits for Finish.
 remove_with_wine_tool() {
-  local what=$1 title="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing" i try wizard
+  local what=$1 title="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing" i wizard
   gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
   t_eq 0 "$WINE_RC" "$what: install before the Add/Remove tool exits with 0"
   if timeout -k 5 60 wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -qxF 'GlintwatchSvc|||Glintwatch Services'; then
@@ -181,7 +181,7 @@ remove_with_wine_tool() {
     # Finish, clicked with the pointer moving onto it (a Wine button takes a
     # click on a resting pointer, or the first one on an inactive window,
     # as nothing else); clicked again until the wizard has gone.
-    for try in 1 2 3; do
+    for _ in 1 2 3; do
       xdotool mousemove 0 0
       sleep 0.2
       wine_click "$wizard" 368 376
