@@ -10,7 +10,8 @@
 #                     which the entry names as InstallLocation; nothing put
 #                     on the screen;
 #   uninstall (/S)    the game's uninstaller removes the suite through the
-#                     registered QuietUninstallString: no service, no entry,
+#                     registered QuietUninstallString (a C:\Program.exe planted
+#                     beside "Program Files" never runs): no service, no entry,
 #                     no service file, no client file, no game folder, no
 #                     un-installer folder; nothing put on the screen.
 #
@@ -40,6 +41,16 @@ else
   t_summary
   exit 1
 fi
+
+# A program planted at C:\Program.exe: it leaves C:\planted-ran.txt when
+# anything starts it, as an unquoted command line with "Program Files" in it
+# would.
+PLANTED=$GW_ARTIFACTS/planted-program.exe
+printf '%s\n' '#include <stdio.h>' \
+  'int main(void) { FILE* f = fopen("C:\\planted-ran.txt", "w"); if (f) fclose(f); return 0; }' \
+  >"$GW_ARTIFACTS/planted-program.c"
+i686-w64-mingw32-gcc -O2 -o "$PLANTED" "$GW_ARTIFACTS/planted-program.c" ||
+  { echo "cannot build the planted program"; exit 2; }
 
 # The record the installer keeps, without its CR LF.
 record() { tr -d '\r' <"$1" 2>/dev/null; }
@@ -105,7 +116,9 @@ QuietUninstallString|REG_SZ "$gwdir_win\\gwsvc.exe" -u --no-display
 InstallLocation|REG_SZ $gwdir_win
 EOF
 
-  # The game's own silent uninstall, as a deployment tool would run it.
+  # The game's own silent uninstall, as a deployment tool would run it, with
+  # a program planted where an unquoted "C:\Program Files\..." would start.
+  cp "$PLANTED" "$WINEPREFIX/drive_c/Program.exe"
   local quiet
   quiet=$(gw_reg_value "$GAME_KEY" QuietUninstallString)
   t_eq "REG_SZ \"$game_win\\uninstall.exe\" /S" "$quiet" "$bits-bit: the game's QuietUninstallString"
@@ -115,6 +128,11 @@ EOF
   wait_gone 30 "$gwdir"
   wine_watch_stop
   t_eq 0 "$(wine_maps "$maps")" "$bits-bit: the silent uninstall put no window on the screen"
+  if [ -e "$WINEPREFIX/drive_c/planted-ran.txt" ]; then
+    t_fail "$bits-bit: the uninstall started the planted C:\\Program.exe"
+  else
+    t_ok "$bits-bit: the planted C:\\Program.exe never ran"
+  fi
   for name in GlntWchA GlntWchB GlntWchK; do
     t_eq MISSING "$(gw_service_state "$name")" "$bits-bit uninstall: no $name service"
   done
