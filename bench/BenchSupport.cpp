@@ -125,6 +125,23 @@ std::unique_ptr<FileReader> PosixFiles::OpenForRead(const std::string& path) {
   return std::make_unique<PosixReader>(fd);
 }
 
+std::unique_ptr<FileWriter> PosixFiles::CreateNew(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixWriter>(fd);
+}
+
+PathFacts PosixFiles::Inspect(const std::string& path) {
+  PathFacts facts;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return facts;
+  facts.exists = true;
+  facts.directory = S_ISDIR(info.st_mode);
+  facts.reparsePoint = S_ISLNK(info.st_mode);
+  facts.links = static_cast<std::uint32_t>(info.st_nlink);
+  return facts;
+}
+
 bool PosixFiles::AppendToFile(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -24,6 +24,8 @@ class PosixFiles : public FileSystemApi {
   bool RemoveFile(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) override;
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override;
+  std::unique_ptr<FileWriter> CreateNew(const std::string& path) override;
+  PathFacts Inspect(const std::string& path) override;
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool CopyFile(const std::string& from, const std::string& to) override;
@@ -34,6 +36,8 @@ class PosixFiles : public FileSystemApi {
 class DiscardFiles : public PosixFiles {
  public:
   std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) override;
+  std::unique_ptr<FileWriter> CreateNew(const std::string& path) override { return CreateForWrite(path); }
+  PathFacts Inspect(const std::string&) override { return {}; }
   bool ReplaceFile(const std::string&, const std::string&) override { return true; }
   bool RemoveFile(const std::string&) override { return true; }
   std::uint64_t bytesTaken = 0;

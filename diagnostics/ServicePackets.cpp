@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Messages.h"
@@ -32,7 +33,7 @@ std::string ReceivedLine(const Reply& reply, const std::string& tail) {
                 AsPrintedLong(reply.elapsed), tail.c_str());
 }
 
-std::string VersionLine(const Reply& reply) { return ReceivedLine(reply, "Version = " + reply.text + "\n"); }
+std::string VersionLine(const Reply& reply) { return ReceivedLine(reply, "Version = " + VisibleText(reply.text) + "\n"); }
 
 // The count directly after "WARNING:", read as atol would (strtol keeps an
 // overlong number defined).
@@ -44,6 +45,22 @@ bool HasRepeatedAuthenticationWarning(const std::string& text) {
 }
 
 }  // namespace
+
+std::string VisibleText(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 SocketHandle OpenTestSocket(TextView& view) {
   SocketApi& sockets = Os().sockets;
@@ -62,7 +79,9 @@ SocketHandle OpenTestSocket(TextView& view) {
     ReportSystemError("Failed to enable non-blocking on the socket", 0);
     return {};
   }
-  sockets.SetReuseAddress(socket);  // a nicety; binding decides
+  // So that no other program can bind the same port and read the replies
+  // meant for the test (SO_REUSEADDR would let it).
+  sockets.SetExclusiveAddress(socket);
   if (sockets.BindLoopback(socket) == kSocketError) {
     ReportSystemError("Failed to bind to a port", 0);
     return {};
@@ -121,7 +140,7 @@ Reply AwaitReply(TextView& view, const SocketHandle& socket, std::uint32_t port,
       }
       AppendLog(&view, Format("ERROR:  Received %d UNKNOWN bytes from %s:%d\n  Response = %ld (ms) Response unknown (%s).\n",
                               received, from.DottedAddress().c_str(), static_cast<int>(from.port),
-                              AsPrintedLong(elapsed), text.c_str()));
+                              AsPrintedLong(elapsed), VisibleText(text).c_str()));
     }
     PumpWait(kPumpRoundsPerTry);
   }
@@ -173,7 +192,7 @@ StartReplyKind HandleStartReply(TextView& view, const Reply& reply) {
     AppendLog(&view, "  Load IGNORED. (10 seconds)\n");
     return StartReplyKind::Ignored10s;
   }
-  AppendLog(&view, ReceivedLine(reply, "Response unknown (" + text + ").\n"));
+  AppendLog(&view, ReceivedLine(reply, "Response unknown (" + VisibleText(text) + ").\n"));
   AppendLog(&view, "  ERROR: Unknown packet returned.\n");
   return StartReplyKind::Unknown;
 }

@@ -28,8 +28,14 @@ struct Reply {
   std::uint32_t elapsed = 0;
 };
 
+// Reply text as the log and the page show it: every control character (C0
+// and DEL) as "\x" and two upper-case hex digits, so a datagram cannot start
+// a line of its own; other bytes unchanged.
+std::string VisibleText(const std::string& text);
+
 // Waits up to 15 tries for a datagram from 127.0.0.1:port. "TIMEOUT\n" is
-// written (red) on a time-out; the caller sets its failure flag.
+// written (red) on a time-out; on a time-out or a receive error the caller
+// sets its failure flag: no valid reply, no passed exchange.
 Reply AwaitReply(TextView& view, const SocketHandle& socket, std::uint32_t port, std::uint32_t baseTick);
 
 void HandleVersionReplyA(TextView& view, const Reply& reply);

@@ -280,10 +280,16 @@ TEST_F(ServicePacketsTest, ReplyTextEndsAtAZeroByteAndTheBufferHoldsFifteenHundr
   EXPECT_EQ("1.0", reply.text);
   EXPECT_EQ(8, reply.length);
 
-  os.sockets.Deliver(kPortA, std::string(2000, 'z'));
+  os.sockets.Deliver(kPortA, std::string(1500, 'z'));
   reply = AwaitReply(view, socket, kPortA, os.core.Now());
   EXPECT_EQ(1500, reply.length);
   EXPECT_EQ(std::string(1500, 'z'), reply.text);
+
+  // One byte more does not fit: Winsock fails the receive with WSAEMSGSIZE.
+  os.sockets.Deliver(kPortA, std::string(1501, 'z'));
+  reply = AwaitReply(view, socket, kPortA, os.core.Now());
+  EXPECT_EQ(ReplyOutcome::ReceiveError, reply.outcome);
+  EXPECT_TRUE(os.sockets.inbox.empty()) << "the datagram is gone";
 }
 
 TEST_F(ServicePacketsTest, ElapsedTimeSurvivesTheTickCounterWrapping) {
@@ -356,7 +362,7 @@ TEST_F(ServicePacketsTest, AuthenticationWarningBoxFromThreeFailedAttempts) {
         EXPECT_TRUE(fresh.ui.boxes.empty()) << label;
       }
       EXPECT_EQ("OK\nReceived " + std::to_string(std::string(c.text).size()) +
-                    " bytes from 127.0.0.1:4000\n  Response = 250 (ms) Version = " + c.text + "\n",
+                    " bytes from 127.0.0.1:4000\n  Response = 250 (ms) Version = " + VisibleText(c.text) + "\n",
                 local.Text())
           << label;
     }

@@ -375,7 +375,7 @@ bool TestRun::ExchangeVersionA() {
   Step("Receiving version from GlntWchA");
   Reply reply = AwaitReply(view_, socket_, portA_, runStartTick_);
   if (reply.outcome == ReplyOutcome::Valid) HandleVersionReplyA(view_, reply);
-  if (reply.outcome == ReplyOutcome::Timeout) testFailed_ = true;
+  if (reply.outcome != ReplyOutcome::Valid) testFailed_ = true;  // no reply read, no exchange passed
   return true;
 }
 
@@ -399,7 +399,7 @@ void TestRun::RequestStartOfB() {
   Step("Waiting for packet from GlntWchA");
   const bool failedBefore = testFailed_;
   Reply reply = AwaitReply(view_, socket_, portA_, runStartTick_);
-  if (reply.outcome == ReplyOutcome::Timeout) testFailed_ = true;
+  if (reply.outcome != ReplyOutcome::Valid) testFailed_ = true;  // no reply read, no exchange passed
   if (reply.outcome != ReplyOutcome::Valid) return;
   const StartReplyKind kind = HandleStartReply(view_, reply);
   if (kind == StartReplyKind::NotStarted) testFailed_ = true;
@@ -434,7 +434,7 @@ void TestRun::ExchangeVersionB() {
   Step("Receiving version from GlntWchB");
   Reply reply = AwaitReply(view_, socket_, portB_, baseTick);
   if (reply.outcome == ReplyOutcome::Valid) HandleVersionReplyB(view_, reply);
-  if (reply.outcome == ReplyOutcome::Timeout) testFailed_ = true;
+  if (reply.outcome != ReplyOutcome::Valid) testFailed_ = true;  // no reply read, no exchange passed
 }
 
 // Up to 40 rounds of (sleep 10 ms, [pump,] query) until the service is stopped.

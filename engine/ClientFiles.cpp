@@ -2,7 +2,9 @@
 // configuration that turns the client on.
 #include "engine/ClientFiles.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/SetupOptions.h"
 #include "platform/Platform.h"
 #include "support/Payload.h"
+#include "support/WholeFileReplace.h"
 
 namespace gw {
 
@@ -19,7 +22,14 @@ namespace {
 
 constexpr const char* kGameClientLine = "cl_glintwatch 1\r\n";
 
+// gwclgame.cfg is read in pieces of this size, and no further than the
+// limit: its lines are all discarded, and a game's settings are a few
+// kilobytes, so a huge (or sparse, or endless) file cannot hold the run up.
+constexpr std::size_t kConfigPiece = 64 * 1024;
+constexpr std::uint64_t kConfigReadLimit = 1024 * 1024;
+
 struct ClientFile {
+  const std::string* folder;
   std::string path;
   int (*unpack)(const char* path);
   std::string failure;
@@ -44,13 +54,13 @@ std::vector<ClientFile> ClientFileTable(const ClientFolders& folders) {
   const std::string wcDll = folders.library + "\\wc" + "002297" + ".dll";
   const std::string waDll = folders.library + "\\wa" + "001375" + ".dll";
   return {
-      {folders.client + "\\gwcl.dll", UnpackCl, FailedToExtract("gwcl.dll")},
-      {folders.client + "\\gwag.dll", UnpackAg, FailedToExtract("gwag.dll")},
-      {folders.client + "\\gwns_c.dat", UnpackNs, FailedToExtract("gwns.dat")},
-      {wc, UnpackHtmWc, FailedToExtract(wc)},
-      {wa, UnpackHtmWa, FailedToExtract(wa)},
-      {wcDll, UnpackCl, FailedToExtract(wcDll)},
-      {waDll, UnpackAg, FailedToExtract(waDll)},
+      {&folders.client, folders.client + "\\gwcl.dll", UnpackCl, FailedToExtract("gwcl.dll")},
+      {&folders.client, folders.client + "\\gwag.dll", UnpackAg, FailedToExtract("gwag.dll")},
+      {&folders.client, folders.client + "\\gwns_c.dat", UnpackNs, FailedToExtract("gwns.dat")},
+      {&folders.pages, wc, UnpackHtmWc, FailedToExtract(wc)},
+      {&folders.pages, wa, UnpackHtmWa, FailedToExtract(wa)},
+      {&folders.library, wcDll, UnpackCl, FailedToExtract(wcDll)},
+      {&folders.library, waDll, UnpackAg, FailedToExtract(waDll)},
   };
 }
 
@@ -67,17 +77,28 @@ std::vector<ClientFile> ClientFileTable(const ClientFolders& folders) {
 // The whole file goes to a temporary file beside it first, which then takes
 // the file's place, so the game never reads a half-written configuration.
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
-  FileSystemApi& files = Os().files;
-  const std::string temp = path + ".gwtmp";
-  bool written = false;
-  if (auto out = files.CreateForWrite(temp)) {
-    const bool wrote = out->Write(contents.data(), contents.size());
-    written = out->Close() && wrote;
-  }
-  if (written && files.ReplaceFile(temp, path)) return true;
-  files.RemoveFile(temp);
-  return false;
+  return ReplaceWholeFile(path, [&](FileWriter& out) { return out.Write(contents.data(), contents.size()); });
 }
+
+// Reads the file's lines only to prove they can be read; nothing is kept.
+bool CanReadLines(FileSystemApi& files, const std::string& path) {
+  auto reader = files.OpenForRead(path);
+  if (!reader) return false;
+  std::vector<char> piece(kConfigPiece);
+  std::uint64_t total = 0;
+  while (total < kConfigReadLimit) {
+    const std::size_t read = reader->Read(piece.data(), piece.size());
+    if (read == 0) break;
+    total += read;
+  }
+  return true;
+}
+
+// The folders below the game folder are the program's own: one that is a
+// link (a junction or symbolic link, say to the system directory) would send
+// the elevated writes elsewhere, so it gets none. The game folder itself may
+// be a link; players move games that way.
+bool IsLinkedFolder(FileSystemApi& files, const std::string& folder) { return files.Inspect(folder).reparsePoint; }
 
 }  // namespace
 
@@ -91,11 +112,20 @@ void InstallClientFiles(TextView& view, const std::string& gameFolder, const Cli
   if (!files.DirExists(gameFolder)) {
     AppendLog(&view, "ERROR - Install drectory doesn't exist\n");
   } else {
-    for (const std::string* folder : {&folders.client, &folders.pages, &folders.library})
+    std::set<const std::string*> linked;
+    for (const std::string* folder : {&folders.client, &folders.pages, &folders.library}) {
+      // Nothing is made inside a linked client folder.
+      if (folder != &folders.client && linked.count(&folders.client) != 0) {
+        linked.insert(folder);
+        continue;
+      }
       if (!files.DirExists(*folder)) files.MakeDir(*folder);
+      if (IsLinkedFolder(files, *folder)) linked.insert(folder);
+    }
     for (const ClientFile& file : ClientFileTable(folders)) {
       if (Options().installNoOverwrite && files.FileExists(file.path)) continue;
-      if (file.unpack(file.path.c_str()) != kUnpackOk) AppendLog(&view, file.failure);
+      if (linked.count(file.folder) != 0 || file.unpack(file.path.c_str()) != kUnpackOk)
+        AppendLog(&view, file.failure);
     }
   }
   WriteResult(&view, TextStyle::Good, "OK\n");
@@ -107,14 +137,15 @@ void EnableGameClient(RunHost& host, const ClientFolders& folders) {
   AppendLog(&view, StepLabel("Enabling Glintwatch Client"));
   const std::string path = folders.client + "\\gwclgame.cfg";
 
+  const bool linkedFolder = IsLinkedFolder(files, folders.client);
   if (!files.FileExists(path)) {
-    auto created = files.CreateForWrite(path);
+    // CREATE_NEW: a dangling link planted under the name is not followed.
+    auto created = linkedFolder ? nullptr : files.CreateNew(path);
     if (!created || !created->Close()) FailConfiguration(view, host, "create");
   }
   // Nothing the file held survives: it is read only to prove it can be.
-  std::string former;
-  if (!ReadWholeFile(files, path, former)) FailConfiguration(view, host, "open");
-  if (!WriteWholeFile(path, kGameClientLine)) FailConfiguration(view, host, "write to");
+  if (!CanReadLines(files, path)) FailConfiguration(view, host, "open");
+  if (linkedFolder || !WriteWholeFile(path, kGameClientLine)) FailConfiguration(view, host, "write to");
   WriteResult(&view, TextStyle::Good, "OK\n");
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/test/RunFixture.h"
+#include "tests/support/TempFiles.h"
 
 namespace gw::testing {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(ClientFilesTest, GameFolderWithoutGwGetsFoldersFilesAndConfiguration) {
   for (const auto& path : kClientFiles) {
     EXPECT_TRUE(os.files.HasFile(path)) << path;
     EXPECT_FALSE(os.files.Contents(path).empty()) << path;
-    EXPECT_FALSE(os.files.HasFile(path + ".gwtmp")) << path;
+    EXPECT_FALSE(TempLeft(os.files, path)) << path;
   }
   // The library folder holds byte-identical copies of the two libraries.
   EXPECT_EQ(os.files.Contents(kClientFiles[0]), os.files.Contents(kClientFiles[5]));
@@ -72,7 +73,7 @@ TEST_F(ClientFilesTest, GameFolderWithoutGwGetsFoldersFilesAndConfiguration) {
   EXPECT_NE(os.files.Contents(kClientFiles[0]), os.files.Contents(kClientFiles[1]));
   EXPECT_EQ(std::string("cl_glintwatch 1\r\n"), os.files.Contents(kConfig));
   EXPECT_EQ(17u, os.files.Contents(kConfig).size());
-  EXPECT_FALSE(os.files.HasFile(std::string(kConfig) + ".gwtmp"));
+  EXPECT_FALSE(TempLeft(os.files, kConfig));
   EXPECT_EQ(AsLog(host.view.Text()), LogFile());
 }
 
@@ -154,7 +155,7 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
     std::string line;
     std::string box;
   } cases[] = {
-      {"create", false, [](model::ModelPlatform& os) { os.core.FailCall("CreateFileA:write", 5); },
+      {"create", false, [](model::ModelPlatform& os) { os.core.FailCall("CreateFileW:new", 5); },
        "ERROR - Failed to create \"gwclgame.cfg\"\n",
        "  **ERROR:  Cannot create \"gwclgame.cfg\".  Please make sure that the install path specified exists and that "
        "you have full access to it."},
@@ -188,7 +189,7 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
       if (c.exists) {
         EXPECT_EQ("cl_glintwatch 0\r\n", fresh.files.Contents(kConfig));
       }
-      EXPECT_FALSE(fresh.files.HasFile(std::string(kConfig) + ".gwtmp"));
+      EXPECT_FALSE(TempLeft(fresh.files, kConfig));
     }
   }
   InstallPlatform(&os.platform);

@@ -22,6 +22,14 @@ class FileReader {
   virtual std::size_t Read(void* buffer, std::size_t size) = 0;
 };
 
+// What a name in a folder is, seen without following a link there.
+struct PathFacts {
+  bool exists = false;
+  bool directory = false;
+  bool reparsePoint = false;  // a symbolic link, junction or other reparse point
+  std::uint32_t links = 0;    // hard links of a file (1 for an ordinary file)
+};
+
 class FileSystemApi {
  public:
   virtual ~FileSystemApi() = default;
@@ -31,14 +39,23 @@ class FileSystemApi {
   // Creates one level of folder.
   virtual bool MakeDir(const std::string& path) = 0;
   virtual bool RemoveDir(const std::string& path) = 0;
+  // Takes paths longer than MAX_PATH.
   virtual bool RemoveFile(const std::string& path) = 0;
   // Creates or truncates a file for binary writing; null when it cannot.
   virtual std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) = 0;
   virtual std::unique_ptr<FileReader> OpenForRead(const std::string& path) = 0;
+  // Creates a file that does not exist yet (CREATE_NEW): fails when anything,
+  // a link included, already has the name, and never follows a link. Takes
+  // paths longer than MAX_PATH.
+  virtual std::unique_ptr<FileWriter> CreateNew(const std::string& path) = 0;
+  // Takes paths longer than MAX_PATH.
+  virtual PathFacts Inspect(const std::string& path) = 0;
   // Opens for appending (created when missing), writes the bytes as they are,
   // flushes and closes.
   virtual bool AppendToFile(const std::string& path, const std::string& bytes) = 0;
-  // Puts `from` in the place of `to`, replacing it as a whole.
+  // Puts `from` in the place of `to`, replacing it as a whole: a rename in
+  // one folder, which replaces the name `to` and never writes into whatever
+  // file it pointed at. Takes paths longer than MAX_PATH.
   virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
   virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
   // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).

@@ -9,6 +9,7 @@ namespace gw {
 
 constexpr int kSocketError = -1;
 constexpr int kWsaEWouldBlock = 10035;
+constexpr int kWsaEMsgSize = 10040;
 constexpr int kWsaEConnReset = 10054;
 
 struct DatagramSource {
@@ -28,12 +29,15 @@ class SocketApi : public HandleCloser {
   virtual SocketHandle OpenUdp() = 0;
   // ioctlsocket(FIONBIO, 1); 0 on success.
   virtual int SetNonBlocking(const SocketHandle& socket) = 0;
-  virtual int SetReuseAddress(const SocketHandle& socket) = 0;
+  // setsockopt(SO_EXCLUSIVEADDRUSE, true): no other socket may bind the
+  // same address and port, not even one that asks for SO_REUSEADDR.
+  virtual int SetExclusiveAddress(const SocketHandle& socket) = 0;
   // bind to 127.0.0.1 port 0; kSocketError on failure.
   virtual int BindLoopback(const SocketHandle& socket) = 0;
   // sendto 127.0.0.1:port; bytes sent or kSocketError.
   virtual int SendTo(const SocketHandle& socket, std::uint16_t port, const void* data, int size) = 0;
-  // recvfrom; bytes received or kSocketError.
+  // recvfrom; bytes received or kSocketError (kWsaEMsgSize for a datagram
+  // larger than the buffer, which is then gone).
   virtual int ReceiveFrom(const SocketHandle& socket, void* buffer, int size, DatagramSource& from) = 0;
   virtual int LastSocketError() = 0;
 };

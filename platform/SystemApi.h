@@ -1,5 +1,6 @@
 #pragma once
 // Process-level facilities: errors, the one clock, paths, tokens, processes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ class SystemApi : public HandleCloser {
   // IsWow64Process looked up by name: false when the function does not exist;
   // otherwise calls it and leaves isWow64 as the call left it.
   virtual bool QueryWow64(bool& isWow64) = 0;
+  // Bytes from the system's cryptographic random source; false when it fails.
+  virtual bool RandomBytes(void* buffer, std::size_t size) = 0;
 
   // --- tokens ---
   // AllocateAndInitializeSid(S-1-5-32-544) + CheckTokenMembership(NULL) + FreeSid.

@@ -4,7 +4,8 @@
 // target's place only once it is known to be whole: the right length, a zlib
 // stream that ended cleanly, and a clean close. Anything less leaves the target
 // as it was and gives 7, so a caller never starts a half-written service
-// executable and never loses a good one to a failed rewrite.
+// executable and never loses a good one to a failed rewrite. A target that is
+// a link or a hard-linked file is refused with 7 (support/WholeFileReplace).
 #include <zlib.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "platform/Platform.h"
 #include "support/Payload.h"
+#include "support/WholeFileReplace.h"
 
 namespace gw {
 
@@ -67,24 +69,10 @@ int UnpackPayload(const unsigned char* data, const char* path, std::int32_t comp
     return kUnpackFailed;
   }
 
-  FileSystemApi& files = Os().files;
-  const std::string target = path;
-  const std::string temp = target + ".gwtmp";
-
-  bool whole = false;
-  if (auto out = files.CreateForWrite(temp)) {
-    const bool written = compressed == 0 ? out->Write(data, size) : InflateTo(*out, data, packedSize, size);
-    const bool closed = out->Close();
-    whole = written && closed;
-  }  // the temporary file is closed here, before it is moved or removed
-
-  if (whole && files.ReplaceFile(temp, target)) return kUnpackOk;
-  // The caller may tell why (a target in use by a running program); the
-  // clean-up must not overwrite the failed call's error.
-  const std::uint32_t error = Os().system.LastError();
-  files.RemoveFile(temp);
-  Os().system.SetLastError(error);
-  return kUnpackFailed;
+  const bool replaced = ReplaceWholeFile(path, [&](FileWriter& out) {
+    return compressed == 0 ? out.Write(data, size) : InflateTo(out, data, packedSize, size);
+  });
+  return replaced ? kUnpackOk : kUnpackFailed;
 }
 
 }  // namespace gw

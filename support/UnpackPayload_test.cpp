@@ -1,5 +1,6 @@
 // UnpackPayload against the in-memory file system: what reaches the target
 // path, and that a failure of any kind leaves the target as it was.
+#include "tests/support/TempFiles.h"
 #include "tests/support/ZlibPacks.h"
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -16,8 +17,7 @@
 namespace gw {
 namespace {
 
-// The name the file is written under until it is whole.
-const char kTempSuffix[] = ".gwtmp";
+using testing::TempLeft;
 
 const char kSystemDir[] = "C:\\windows\\system32";
 const char kTarget[] = "C:\\windows\\system32\\GlntWchA.exe";
@@ -54,7 +54,7 @@ using testing::kZlibPacks;
 
 class UnpackPayloadTest : public ::testing::Test {
  protected:
-  bool TempLeft(const std::string& path) const { return os.files.HasFile(path + kTempSuffix); }
+  bool TempLeft(const std::string& path) const { return testing::TempLeft(os.files, path); }
 
   int UnpackStored(const std::string& path) {
     return UnpackPayload(PackClientNs_Data, path.c_str(), PackClientNs_Compressed, PackClientNs.version,
@@ -223,7 +223,7 @@ TEST(UnpackPayloadFailure, EveryFailureGivesSevenAndKeepsTheEarlierFile) {
       {"zlib: stored bytes called compressed", StoredInput, [](Input& in) { in.compressed = 1; }, none},
       {"zlib: target locked", ZlibInput, none, [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }},
       {"zlib: cannot create", ZlibInput, none,
-       [](model::ModelPlatform& os) { os.core.FailCall("CreateFileA:write", 5); }},
+       [](model::ModelPlatform& os) { os.core.FailCall("CreateFileW:new", 5); }},
       {"zlib: first write fails", ZlibInput, none,
        [](model::ModelPlatform& os) { os.core.FailCall("WriteFile", 112); }},
       {"zlib: later write fails", ZlibInput, none,
@@ -236,7 +236,7 @@ TEST(UnpackPayloadFailure, EveryFailureGivesSevenAndKeepsTheEarlierFile) {
       {"stored: target locked", StoredInput, none,
        [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }},
       {"stored: cannot create", StoredInput, none,
-       [](model::ModelPlatform& os) { os.core.FailCall("CreateFileA:write", 5); }},
+       [](model::ModelPlatform& os) { os.core.FailCall("CreateFileW:new", 5); }},
       {"stored: write fails", StoredInput, none, [](model::ModelPlatform& os) { os.core.FailCall("WriteFile", 112); }},
       {"stored: close fails", StoredInput, none,
        [](model::ModelPlatform& os) { os.core.FailCall("CloseHandle:file", 112); }},
@@ -252,7 +252,7 @@ TEST(UnpackPayloadFailure, EveryFailureGivesSevenAndKeepsTheEarlierFile) {
     c.setup(fresh);
     EXPECT_EQ(UnpackPayload(in.data.data(), c.path, in.compressed, 0.1f, in.packedSize, in.size), kUnpackFailed);
     EXPECT_EQ(fresh.files.Contents(kTarget), kEarlier);
-    EXPECT_FALSE(fresh.files.HasFile(std::string(c.path) + kTempSuffix));
+    EXPECT_FALSE(TempLeft(fresh.files, c.path));
     if (std::string(c.path) != kTarget) {
       EXPECT_FALSE(fresh.files.HasFile(c.path));
     }

@@ -1,5 +1,7 @@
 #include "platform/model/ModelFiles.h"
 
+#include "platform/ErrorCodes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -39,19 +41,26 @@ class ModelFileWriter : public FileWriter {
   bool failed_ = false;
 };
 
+// Reads the bytes held, then zero bytes up to a larger reported size.
 class ModelFileReader : public FileReader {
  public:
-  explicit ModelFileReader(std::string contents) : contents_(std::move(contents)) {}
+  ModelFileReader(ModelFiles& files, std::string contents, std::uint64_t size)
+      : files_(files), contents_(std::move(contents)), size_(std::max<std::uint64_t>(size, contents_.size())) {}
   std::size_t Read(void* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, contents_.size() - offset_);
-    std::memcpy(buffer, contents_.data() + offset_, n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset_));
+    const std::size_t held = offset_ < contents_.size() ? std::min(n, contents_.size() - static_cast<std::size_t>(offset_)) : 0;
+    std::memcpy(buffer, contents_.data() + offset_, held);
+    std::memset(static_cast<char*>(buffer) + held, 0, n - held);
     offset_ += n;
+    files_.bytesRead += n;
     return n;
   }
 
  private:
+  ModelFiles& files_;
   std::string contents_;
-  std::size_t offset_ = 0;
+  std::uint64_t size_;
+  std::uint64_t offset_ = 0;
 };
 
 ModelFiles::ModelFiles(ModelCore& core) : core_(core) { AddDir("C:\\windows\\system32"); }
@@ -78,14 +87,60 @@ void ModelFiles::AddDir(const std::string& path) {
 void ModelFiles::AddFile(const std::string& path, const std::string& contents) {
   std::string normalised = Normalise(path);
   AddDir(ParentOf(normalised));
-  files_[normalised] = contents;
+  files_[Resolve(normalised)] = contents;
 }
 
-bool ModelFiles::HasFile(const std::string& path) const { return files_.count(Normalise(path)) != 0; }
+void ModelFiles::AddHardLink(const std::string& link, const std::string& existing) {
+  const std::string target = Resolve(Normalise(existing));
+  if (files_.count(target) == 0) return;
+  std::string normalised = Normalise(link);
+  AddDir(ParentOf(normalised));
+  files_.erase(normalised);
+  hardLinks_[normalised] = target;
+}
+
+void ModelFiles::SetReportedSize(const std::string& path, std::uint64_t size) {
+  reportedSizes_[Resolve(Normalise(path))] = size;
+}
+
+bool ModelFiles::HasFile(const std::string& path) const { return files_.count(Resolve(Normalise(path))) != 0; }
 
 std::string ModelFiles::Contents(const std::string& path) const {
-  auto found = files_.find(Normalise(path));
+  auto found = files_.find(Resolve(Normalise(path)));
   return found == files_.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> ModelFiles::FilesIn(const std::string& folder) const {
+  const std::string normalised = Normalise(folder);
+  std::vector<std::string> names;
+  for (const auto& file : files_)
+    if (ParentOf(file.first) == normalised) names.push_back(file.first);
+  for (const auto& link : hardLinks_)
+    if (ParentOf(link.first) == normalised) names.push_back(link.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ModelFiles::Resolve(const std::string& normalised) const {
+  auto link = hardLinks_.find(normalised);
+  return link == hardLinks_.end() ? normalised : link->second;
+}
+
+bool ModelFiles::NameTaken(const std::string& normalised) const {
+  return files_.count(normalised) != 0 || hardLinks_.count(normalised) != 0 || dirs_.count(normalised) != 0 ||
+         IsReparsePoint(normalised);
+}
+
+bool ModelFiles::IsReparsePoint(const std::string& normalised) const {
+  for (const auto& point : reparsePoints)
+    if (Normalise(point) == normalised) return true;
+  return false;
+}
+
+bool ModelFiles::TooLong(const std::string& path, std::size_t limit) {
+  if (path.size() <= limit) return false;
+  core_.lastError = kErrorFilenameExcedRange;
+  return true;
 }
 
 bool ModelFiles::ParentExists(const std::string& normalised) const {
@@ -100,17 +155,18 @@ bool ModelFiles::IsLocked(const std::string& normalised) const {
 }
 
 bool ModelFiles::FileExists(const std::string& path) {
-  if (core_.ShouldFail("GetFileAttributesA")) return false;
-  return files_.count(Normalise(path)) != 0;
+  if (core_.ShouldFail("GetFileAttributesA") || TooLong(path)) return false;
+  return HasFile(path);
 }
 
 bool ModelFiles::DirExists(const std::string& path) {
-  if (core_.ShouldFail("GetFileAttributesA:dir")) return false;
+  if (core_.ShouldFail("GetFileAttributesA:dir") || TooLong(path)) return false;
   return dirs_.count(Normalise(path)) != 0;
 }
 
 bool ModelFiles::MakeDir(const std::string& path) {
-  if (core_.ShouldFail("CreateDirectoryA")) return false;
+  // CreateDirectoryA leaves room for an 8.3 file name below the folder.
+  if (core_.ShouldFail("CreateDirectoryA") || TooLong(path, 259 - 12)) return false;
   std::string normalised = Normalise(path);
   if (dirs_.count(normalised) || files_.count(normalised) || !ParentExists(normalised) || IsLocked(ParentOf(normalised)))
     return false;
@@ -135,47 +191,111 @@ bool ModelFiles::RemoveFile(const std::string& path) {
   if (core_.ShouldFail("DeleteFileA")) return false;
   std::string normalised = Normalise(path);
   if (IsLocked(normalised)) return false;
-  return files_.erase(normalised) != 0;
+  return EraseName(normalised);
 }
 
+// Removes one name; the bytes stay while another name holds them.
+bool ModelFiles::EraseName(const std::string& normalised) {
+  if (hardLinks_.erase(normalised) != 0) return true;
+  auto found = files_.find(normalised);
+  if (found == files_.end()) return false;
+  std::string heir;
+  for (auto& link : hardLinks_)
+    if (link.second == normalised) {
+      if (heir.empty()) heir = link.first;
+      link.second = heir;
+    }
+  if (!heir.empty()) {
+    hardLinks_.erase(heir);
+    files_[heir] = std::move(found->second);
+  }
+  files_.erase(normalised);
+  return true;
+}
+
+// CREATE_ALWAYS: follows a hard link and truncates the file it names.
 std::unique_ptr<FileWriter> ModelFiles::CreateForWrite(const std::string& path) {
-  if (core_.ShouldFail("CreateFileA:write")) return nullptr;
+  if (core_.ShouldFail("CreateFileA:write") || TooLong(path)) return nullptr;
   std::string normalised = Normalise(path);
   if (!ParentExists(normalised) || IsLocked(normalised) || IsLocked(ParentOf(normalised)) || dirs_.count(normalised))
     return nullptr;
+  const std::string holder = Resolve(normalised);
+  const bool existed = files_.count(holder) != 0;
+  files_[holder].clear();
+  core_.lastError = existed ? kErrorAlreadyExists : 0;
+  return std::make_unique<ModelFileWriter>(*this, holder);
+}
+
+std::unique_ptr<FileWriter> ModelFiles::CreateNew(const std::string& path) {
+  if (core_.ShouldFail("CreateFileW:new")) return nullptr;
+  std::string normalised = Normalise(path);
+  if (NameTaken(normalised)) {
+    core_.lastError = kErrorFileExists;
+    return nullptr;
+  }
+  if (!ParentExists(normalised) || IsLocked(normalised) || IsLocked(ParentOf(normalised))) {
+    core_.lastError = kErrorAccessDenied;
+    return nullptr;
+  }
   files_[normalised].clear();
   return std::make_unique<ModelFileWriter>(*this, normalised);
 }
 
-std::unique_ptr<FileReader> ModelFiles::OpenForRead(const std::string& path) {
-  if (core_.ShouldFail("CreateFileA:read")) return nullptr;
-  auto found = files_.find(Normalise(path));
-  if (found == files_.end()) return nullptr;
-  return std::make_unique<ModelFileReader>(found->second);
+PathFacts ModelFiles::Inspect(const std::string& path) {
+  PathFacts facts;
+  if (core_.ShouldFail("GetFileAttributesW")) return facts;
+  const std::string normalised = Normalise(path);
+  facts.reparsePoint = IsReparsePoint(normalised);
+  facts.directory = dirs_.count(normalised) != 0;
+  const std::string holder = Resolve(normalised);
+  if (files_.count(holder) != 0) {
+    facts.links = 1;
+    for (const auto& link : hardLinks_)
+      if (link.second == holder) ++facts.links;
+  }
+  facts.exists = facts.reparsePoint || facts.directory || facts.links != 0;
+  return facts;
 }
 
+std::unique_ptr<FileReader> ModelFiles::OpenForRead(const std::string& path) {
+  if (core_.ShouldFail("CreateFileA:read") || TooLong(path)) return nullptr;
+  const std::string holder = Resolve(Normalise(path));
+  auto found = files_.find(holder);
+  if (found == files_.end()) return nullptr;
+  auto size = reportedSizes_.find(holder);
+  return std::make_unique<ModelFileReader>(*this, found->second, size == reportedSizes_.end() ? 0 : size->second);
+}
+
+// OPEN_ALWAYS: ERROR_ALREADY_EXISTS on success when the file was there.
 bool ModelFiles::AppendToFile(const std::string& path, const std::string& bytes) {
-  if (core_.ShouldFail("AppendFile")) return false;
+  if (core_.ShouldFail("AppendFile") || TooLong(path)) return false;
   std::string normalised = Normalise(path);
   if (!ParentExists(normalised) || IsLocked(normalised)) return false;
-  files_[normalised] += bytes;
+  const std::string holder = Resolve(normalised);
+  const bool existed = files_.count(holder) != 0;
+  files_[holder] += bytes;
+  core_.lastError = existed ? kErrorAlreadyExists : 0;
   return true;
 }
 
+// A rename: the name `to` now holds the bytes of `from`; a hard link that
+// had the name is gone, the file it shared its bytes with stays as it was.
 bool ModelFiles::ReplaceFile(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("MoveFileExA")) return false;
   std::string source = Normalise(from), target = Normalise(to);
-  auto found = files_.find(source);
-  if (found == files_.end() || IsLocked(target) || !ParentExists(target)) return false;
-  std::string contents = std::move(found->second);
-  files_.erase(found);
+  const std::string holder = Resolve(source);
+  auto found = files_.find(holder);
+  if (found == files_.end() || IsLocked(target) || !ParentExists(target) || dirs_.count(target)) return false;
+  std::string contents = found->second;
+  EraseName(source);
+  hardLinks_.erase(target);
   files_[target] = std::move(contents);
   return true;
 }
 
 bool ModelFiles::CopyFile(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("CopyFileA")) return false;
-  std::string source = Normalise(from), target = Normalise(to);
+  std::string source = Resolve(Normalise(from)), target = Resolve(Normalise(to));
   auto found = files_.find(source);
   if (found == files_.end() || source == target || IsLocked(target) || !ParentExists(target)) return false;
   files_[target] = found->second;

@@ -1,9 +1,13 @@
 #pragma once
 // An in-memory Windows file system: case-insensitive paths, folders that
-// must exist before files go into them, and files that can be locked.
+// must exist before files go into them, files that can be locked, hard links
+// and reparse points as facts of a name, MAX_PATH for the narrow calls, and
+// the last error that Windows leaves on the calls the program examines.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystemApi.h"
 #include "platform/model/ModelCore.h"
@@ -18,8 +22,20 @@ class ModelFiles : public FileSystemApi {
   void AddDir(const std::string& path);                 // with every parent
   void AddFile(const std::string& path, const std::string& contents);  // parents too
   bool HasFile(const std::string& path) const;
+  // Every file name (normalised) directly in a folder, hard links included.
+  std::vector<std::string> FilesIn(const std::string& folder) const;
   std::string Contents(const std::string& path) const;
   std::set<std::string> lockedPaths;      // cannot be written, replaced or removed
+  // Names that are symbolic links or junctions (a folder or file with that
+  // name must exist as well, unless the link dangles).
+  std::set<std::string> reparsePoints;
+  // A second name for an existing file: writes through either name change
+  // both; replacing or removing the name leaves the other one alone.
+  void AddHardLink(const std::string& link, const std::string& existing);
+  // The size a file reports, for files too large to hold (sparse files):
+  // reads give zero bytes up to it after the held contents.
+  void SetReportedSize(const std::string& path, std::uint64_t size);
+  std::uint64_t bytesRead = 0;
   std::set<std::string> pendingRebootDeletes;
   static std::string Normalise(const std::string& path);
 
@@ -30,6 +46,8 @@ class ModelFiles : public FileSystemApi {
   bool RemoveFile(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) override;
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override;
+  std::unique_ptr<FileWriter> CreateNew(const std::string& path) override;
+  PathFacts Inspect(const std::string& path) override;
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool CopyFile(const std::string& from, const std::string& to) override;
@@ -37,11 +55,21 @@ class ModelFiles : public FileSystemApi {
 
  private:
   friend class ModelFileWriter;
+  friend class ModelFileReader;
   bool ParentExists(const std::string& normalised) const;
+  // The name that holds a file's bytes (itself unless it is a hard link).
+  std::string Resolve(const std::string& normalised) const;
+  bool NameTaken(const std::string& normalised) const;
+  bool EraseName(const std::string& normalised);
+  bool IsReparsePoint(const std::string& normalised) const;
+  // A narrow call's path of more than MAX_PATH - 1 characters fails with 206.
+  bool TooLong(const std::string& path, std::size_t limit = 259);
   bool IsLocked(const std::string& normalised) const;
   ModelCore& core_;
   std::map<std::string, std::string> files_;  // normalised path -> bytes
   std::set<std::string> dirs_;
+  std::map<std::string, std::string> hardLinks_;      // link name -> name holding the bytes
+  std::map<std::string, std::uint64_t> reportedSizes_;
 };
 
 }  // namespace gw::model

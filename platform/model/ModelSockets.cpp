@@ -33,7 +33,11 @@ SocketHandle ModelSockets::OpenUdp() {
 }
 
 int ModelSockets::SetNonBlocking(const SocketHandle&) { return Fail("ioctlsocket") ? kSocketError : 0; }
-int ModelSockets::SetReuseAddress(const SocketHandle&) { return Fail("setsockopt") ? kSocketError : 0; }
+int ModelSockets::SetExclusiveAddress(const SocketHandle&) {
+  if (Fail("setsockopt")) return kSocketError;
+  exclusiveAddress = true;
+  return 0;
+}
 int ModelSockets::BindLoopback(const SocketHandle&) { return Fail("bind") ? kSocketError : 0; }
 
 int ModelSockets::SendTo(const SocketHandle&, std::uint16_t port, const void* data, int size) {
@@ -61,6 +65,12 @@ int ModelSockets::ReceiveFrom(const SocketHandle&, void* buffer, int size, Datag
   int n = std::min<int>(size, static_cast<int>(datagram.bytes.size()));
   std::memcpy(buffer, datagram.bytes.data(), static_cast<std::size_t>(n));
   from = datagram.from;
+  // As Winsock: the buffer holds the first part, the rest is lost, and the
+  // call fails.
+  if (datagram.bytes.size() > static_cast<std::size_t>(size)) {
+    lastSocketError_ = kWsaEMsgSize;
+    return kSocketError;
+  }
   return n;
 }
 

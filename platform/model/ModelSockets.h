@@ -34,6 +34,7 @@ class ModelSockets : public SocketApi {
   // pushing into the inbox (through Deliver).
   std::map<std::uint16_t, std::function<void(const std::string&)>> listeners;
   int openSockets = 0;
+  bool exclusiveAddress = false;  // asked for by the last socket set up
   int startups = 0;
 
   void Deliver(std::uint16_t fromPort, const std::string& bytes, std::uint32_t delayMs = 0);
@@ -41,7 +42,7 @@ class ModelSockets : public SocketApi {
   int Startup() override;
   SocketHandle OpenUdp() override;
   int SetNonBlocking(const SocketHandle& socket) override;
-  int SetReuseAddress(const SocketHandle& socket) override;
+  int SetExclusiveAddress(const SocketHandle& socket) override;
   int BindLoopback(const SocketHandle& socket) override;
   int SendTo(const SocketHandle& socket, std::uint16_t port, const void* data, int size) override;
   int ReceiveFrom(const SocketHandle& socket, void* buffer, int size, DatagramSource& from) override;

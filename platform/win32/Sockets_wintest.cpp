@@ -21,7 +21,7 @@ class Win32Sockets : public ::testing::Test {
     SocketHandle socket = sockets.OpenUdp();
     EXPECT_TRUE(socket);
     EXPECT_EQ(0, sockets.SetNonBlocking(socket));
-    EXPECT_EQ(0, sockets.SetReuseAddress(socket));
+    EXPECT_EQ(0, sockets.SetExclusiveAddress(socket));
     EXPECT_NE(kSocketError, sockets.BindLoopback(socket));
     return socket;
   }

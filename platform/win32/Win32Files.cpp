@@ -1,6 +1,11 @@
-// Files and folders through the narrow kernel32 calls.
+// Files and folders through the narrow kernel32 calls; the calls that make,
+// inspect, move and remove the temporary files of a whole-file replace go
+// through the wide calls with the "\\?\" prefix, so that a temporary name
+// beside a target of up to MAX_PATH characters still fits.
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinHandle.h"
+
+#include <vector>
 
 namespace gw {
 
@@ -59,6 +64,26 @@ class Win32FileReader final : public FileReader {
   UniqueFile file_;
 };
 
+// The ANSI path as an extended-length wide path: made absolute and
+// normalised by GetFullPathNameW first (the prefix turns that off), then
+// "\\?\C:\..." or "\\?\UNC\server\share\...". Empty when it cannot be converted.
+std::wstring LongPath(const std::string& path) {
+  const std::wstring wide = Win32AnsiToWide(path);
+  if (wide.empty()) return {};
+  if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0) return wide;
+  std::vector<wchar_t> full(wide.size() + MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return {};
+    if (length < full.size()) {
+      const std::wstring absolute(full.data(), length);
+      if (absolute.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
+      return L"\\\\?\\" + absolute;
+    }
+    full.resize(length + 1);
+  }
+}
+
 class Win32Files final : public FileSystemApi {
  public:
   bool FileExists(const std::string& path) override {
@@ -73,13 +98,53 @@ class Win32Files final : public FileSystemApi {
 
   bool MakeDir(const std::string& path) override { return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
   bool RemoveDir(const std::string& path) override { return ::RemoveDirectoryA(path.c_str()) != FALSE; }
-  bool RemoveFile(const std::string& path) override { return ::DeleteFileA(path.c_str()) != FALSE; }
+  bool RemoveFile(const std::string& path) override {
+    const std::wstring wide = LongPath(path);
+    return !wide.empty() && ::DeleteFileW(wide.c_str()) != FALSE;
+  }
 
   std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) override {
     UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
     return std::make_unique<Win32FileWriter>(std::move(file));
+  }
+
+  std::unique_ptr<FileWriter> CreateNew(const std::string& path) override {
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) return nullptr;
+    // No sharing: nobody else opens the file while it is being written.
+    UniqueFile file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return nullptr;
+    return std::make_unique<Win32FileWriter>(std::move(file));
+  }
+
+  PathFacts Inspect(const std::string& path) override {
+    PathFacts facts;
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) return facts;
+    // The name's own attributes: a symbolic link to a folder shows as a
+    // reparse point here under Wine, though not on a handle opened on it.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+    facts.exists = true;
+    facts.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // The link count, and the attributes once more, from a handle on the
+    // name itself (not on what a link there points at).
+    UniqueFile file(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (file && ::GetFileInformationByHandle(file.get(), &information)) {
+      facts.directory = facts.directory || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      facts.reparsePoint = facts.reparsePoint || (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      facts.links = information.nNumberOfLinks;
+    } else {
+      facts.links = UINT32_MAX;  // unknown: never taken for a file of its own
+    }
+    return facts;
   }
 
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override {
@@ -100,8 +165,12 @@ class Win32Files final : public FileSystemApi {
     return writer.Close() && written;
   }
 
+  // No MOVEFILE_COPY_ALLOWED: a copy would write into the file the target
+  // names, through any hard link it has.
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+    const std::wstring source = LongPath(from), target = LongPath(to);
+    return !source.empty() && !target.empty() &&
+           ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   }
 
   bool CopyFile(const std::string& from, const std::string& to) override {

@@ -13,6 +13,9 @@ namespace gw {
 
 namespace {
 
+// SO_EXCLUSIVEADDRUSE as winsock2.h defines it; winsock.h (version 1.1) lacks
+// the name, wsock32 passes the option on all the same.
+constexpr int kExclusiveAddressUse = static_cast<int>(~SO_REUSEADDR);
 
 sockaddr_in LoopbackEndpoint(std::uint16_t port) {
   sockaddr_in address;
@@ -43,9 +46,10 @@ class Win32Sockets final : public SocketApi {
     return ::ioctlsocket(AsSocket(socket), FIONBIO, &on);
   }
 
-  int SetReuseAddress(const SocketHandle& socket) override {
+  int SetExclusiveAddress(const SocketHandle& socket) override {
     BOOL on = TRUE;
-    return ::setsockopt(AsSocket(socket), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+    return ::setsockopt(AsSocket(socket), SOL_SOCKET, kExclusiveAddressUse, reinterpret_cast<const char*>(&on),
+                        sizeof on);
   }
 
   int BindLoopback(const SocketHandle& socket) override {

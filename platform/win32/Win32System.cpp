@@ -4,6 +4,8 @@
 // else (the toolkit included) can see them.
 #include "platform/win32/WinHandle.h"
 
+#include <ntsecapi.h>  // RtlGenRandom (advapi32's SystemFunction036)
+
 #include <wx/datetime.h>
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -79,6 +81,10 @@ class Win32System final : public SystemApi {
     isWow64Process(::GetCurrentProcess(), &flag);  // a failing call leaves the flag alone
     isWow64 = flag != FALSE;
     return true;
+  }
+
+  bool RandomBytes(void* buffer, std::size_t size) override {
+    return ::RtlGenRandom(buffer, static_cast<ULONG>(size)) != FALSE;
   }
 
   bool CheckAdministratorsMembership(bool& isMember) override {

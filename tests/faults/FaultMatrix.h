@@ -65,12 +65,12 @@ inline const std::set<std::string>& AllFallibleNames() {
         "AdjustTokenPrivileges", "AllocateAndInitializeSid", "AppendFile", "CertFindCertificateInStore",
         "CertGetCertificateChain", "CryptVerifySignature",
         "CertGetNameStringA", "CheckTokenMembership", "CloseHandle:file", "ControlService", "CopyFileA",
-        "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateServiceA", "CryptDecodeObject:signer",
+        "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateFileW:new", "CreateServiceA", "CryptDecodeObject:signer",
         "CryptDecodeObject:time", "CryptMsgGetParam", "CryptQueryObject", "DeleteFileA", "DeleteService",
-        "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir",
+        "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir", "GetFileAttributesW",
         "GetSystemDirectoryA", "IsWow64Process", "LookupPrivilegeValueA", "MoveFileExA", "MoveFileExA:reboot",
         "OpenProcess", "OpenProcessToken", "OpenSCManagerA", "OpenServiceA", "QueryServiceStatus",
-        "RemoveDirectoryA", "StartServiceA", "WriteFile", "RegOpenKeyExA", "RegCreateKeyA", "RegQueryValueExA",
+        "RemoveDirectoryA", "RtlGenRandom", "StartServiceA", "WriteFile", "RegOpenKeyExA", "RegCreateKeyA", "RegQueryValueExA",
         "RegSetValueExA", "RegDeleteValueA", "RegDeleteKeyA", "WSAStartup", "socket", "ioctlsocket",
         "setsockopt", "bind", "sendto", "recvfrom"};
     all.insert(FirewallCalls().begin(), FirewallCalls().end());

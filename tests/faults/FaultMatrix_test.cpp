@@ -272,15 +272,36 @@ const std::string kVerdictSuccess = "  Tests completed successfully without erro
 const std::string kVerdictFailed = "  WARNING:  One or more tests failed.";
 const std::string kVerdictSoft = "  WARNING:  Some of tests failed, however you may still be able to play";
 
-// The verdict the transcript calls for: any failed port, reply wait, send,
-// load or driver check fails the test; an unknown start reply or a test copy
-// left behind is a soft failure.
+// A reply wait that ended on a receive error: its line is followed (after any
+// unknown datagrams) by neither a result word nor "TIMEOUT".
+bool ReplyWaitEndedOnAnError(const std::string& text) {
+  for (const char* label : {"Receiving version from GlntWchA    ", "Waiting for packet from GlntWchA   ",
+                            "Receiving version from GlntWchB    "}) {
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+      std::size_t next = at + std::string(label).size();
+      while (text.compare(next, 9, "ERROR:  R") == 0) {  // "ERROR:  Received %d UNKNOWN bytes ...": two lines
+        next = text.find('\n', next);
+        next = next == std::string::npos ? next : text.find('\n', next + 1);
+        if (next == std::string::npos) return false;
+        ++next;
+      }
+      if (next < text.size() && text.compare(next, 3, "OK\n") != 0 && text.compare(next, 8, "TIMEOUT\n") != 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The verdict the transcript calls for: any failed port, reply wait (a
+// time-out or a receive error), send, load or driver check fails the test;
+// an unknown start reply or a test copy left behind is a soft failure.
 std::string ExpectedVerdict(const std::string& text) {
   bool failed = Contains(text, "Getting port for GlntWchA          FAILED\n") ||
                 Contains(text, "Getting port for GlntWchB          FAILED\n") ||
                 Contains(text, "Sending start packet to GlntWchA   FAILED\n") ||
                 Contains(text, "Sending version packet to GlntWchB FAILED\n") ||
-                Contains(text, "Sending load packet to GlntWchB    FAILED\n") || Contains(text, "  Load FAILED.\n");
+                Contains(text, "Sending load packet to GlntWchB    FAILED\n") || Contains(text, "  Load FAILED.\n") ||
+                ReplyWaitEndedOnAnError(text);
   for (std::size_t at = text.find("TIMEOUT\n"); at != std::string::npos; at = text.find("TIMEOUT\n", at + 1)) {
     const std::size_t lineStart = text.rfind('\n', at);
     const std::string line = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
@@ -528,6 +549,11 @@ TEST(FaultOracle, VerdictFollowsTheTranscript) {
       {"Checking GlntWchK driver status    NOT FOUND\nSending load packet to GlntWchB    SENT\n", kVerdictSuccess},
       {"  ERROR: Unknown packet returned.\n", kVerdictSoft},
       {"Removing test GlntWchB file        FAILED\n  Load FAILED.\n", kVerdictFailed},
+      {"Receiving version from GlntWchA    Getting GlntWchB install instance  OK\n", kVerdictFailed},
+      {"Receiving version from GlntWchB    ERROR:  Received 2 UNKNOWN bytes from 127.0.0.1:9\n  Response = 5 (ms) "
+       "Response unknown (zz).\nManually stopping GlntWchB         STOPPED\n",
+       kVerdictFailed},
+      {"Waiting for packet from GlntWchA   OK\nReceived 2 bytes from 127.0.0.1:4000\n", kVerdictSuccess},
   };
   for (const Case& c : cases) EXPECT_EQ(c.verdict, ExpectedVerdict(c.text)) << c.text;
 }

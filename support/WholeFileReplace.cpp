@@ -1,0 +1,67 @@
+// The temporary file of a replace is made with CREATE_NEW under a name
+// nobody can predict: a name planted in the folder beforehand (a file, or a
+// hard or symbolic link to a system file) is never opened, let alone written
+// through, and it cannot block the write either. The replace itself is a
+// rename, which takes the target's name and never writes into a file the
+// name pointed at.
+#include "support/WholeFileReplace.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/Platform.h"
+
+namespace gw {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// A target that is a link, or whose bytes another name shares, is not ours
+// to replace: whoever made it that way may have meant the write for the
+// file at the other end.
+bool IsPlainFileOrMissing(const PathFacts& facts) {
+  if (!facts.exists) return true;
+  return !facts.reparsePoint && !facts.directory && facts.links == 1;
+}
+
+}  // namespace
+
+bool TemporaryName(std::string& name) {
+  std::uint32_t random = 0;
+  if (!Os().system.RandomBytes(&random, sizeof random)) return false;
+  char text[16];
+  std::snprintf(text, sizeof text, "~gw%08x.tmp", static_cast<unsigned>(random));
+  name = text;
+  return true;
+}
+
+bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWriter&)>& write) {
+  FileSystemApi& files = Os().files;
+  if (!IsPlainFileOrMissing(files.Inspect(target))) return false;
+
+  const std::string folder = FolderOf(target);
+  std::string temp;
+  std::unique_ptr<FileWriter> out;
+  for (int tries = 0; tries < kTemporaryNameTries && !out; ++tries) {
+    std::string name;
+    if (!TemporaryName(name)) return false;
+    temp = folder + name;
+    out = files.CreateNew(temp);
+    // Only a taken name is worth another try.
+    if (!out && Os().system.LastError() != kErrorFileExists) return false;
+  }
+  if (!out) return false;
+
+  const bool written = write(*out);
+  const bool whole = out->Close() && written;
+  out.reset();  // closed before it is moved or removed
+  if (whole && files.ReplaceFile(temp, target)) return true;
+  files.RemoveFile(temp);
+  return false;
+}
+
+}  // namespace gw

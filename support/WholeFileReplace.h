@@ -1,0 +1,25 @@
+#pragma once
+// Writing a whole file in the place of another, safely from an elevated
+// process in a folder that other users can write.
+#include <functional>
+#include <string>
+
+#include "platform/FileSystemApi.h"
+
+namespace gw {
+
+// Tries of a new temporary name when one is taken.
+constexpr int kTemporaryNameTries = 16;
+
+// Calls `write` with a new file beside `target` and, when it wrote and the
+// file closed cleanly, puts that file in the target's place. False, with the
+// target as it was and no temporary file left, when anything fails, and
+// without writing anything when the target is a link (reparse point) or a
+// file with more than one hard link.
+bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWriter&)>& write);
+
+// "~gw" and eight hex digits from the system's random source, ".tmp": short,
+// so that it fits beside any target name.
+bool TemporaryName(std::string& name);
+
+}  // namespace gw
