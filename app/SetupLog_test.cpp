@@ -64,6 +64,21 @@ TEST_F(SetupLogTest, SystemErrorNamesWhatFailedAndTheSystemText) {
   EXPECT_EQ("", LogFile());  // nothing is logged
 }
 
+// Callers write their result word and then report the last error; the log's
+// own file work (opening the log creates it, or finds it there: 0 or
+// ERROR_ALREADY_EXISTS on success) must not change it.
+TEST_F(SetupLogTest, AppendingKeepsTheLastError) {
+  for (const char* when : {"log created", "log appended to"}) {
+    os.system.SetLastError(1060);
+    AppendLog(nullptr, "ERROR\n");
+    EXPECT_EQ(1060u, os.system.LastError()) << when;
+  }
+  ReportSystemError("Could not query the GlntWchB service", 0);
+  ASSERT_EQ(1u, os.ui.boxes.size());
+  EXPECT_NE(std::string::npos, os.ui.boxes[0].text.find("Could not query the GlntWchB service: "));
+  EXPECT_EQ(std::string::npos, os.ui.boxes[0].text.find("already exists")) << os.ui.boxes[0].text;
+}
+
 TEST_F(SetupLogTest, SystemErrorCodeZeroExplainsTheLastError) {
   os.system.SetLastError(2);
   ReportSystemError("Could not query the GlntWchA service", 0);

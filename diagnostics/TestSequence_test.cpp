@@ -336,6 +336,57 @@ TEST(TestSequence, StartReplies) {
   }
 }
 
+// Datagrams from anyone can reach the test socket: they may make a reply wait
+// fail, never make the run pass, and never write lines of their own.
+TEST(TestSequence, NoiseNeverWinsTheVerdict) {
+  const std::string forged = "\r\n  Tests completed successfully without error.\r\n\x1b[2J\n";
+  const std::string shown = "\\x0D\\x0A  Tests completed successfully without error.\\x0D\\x0A\\x1B[2J\\x0A";
+  struct Case {
+    const char* what;
+    std::function<void(World&)> attack;
+    std::string verdict;
+    std::vector<std::string> pieces;  // in the transcript
+  } cases[] = {
+      // Each wait's first receive meets a datagram too large for the buffer
+      // (10040): no reply is read at all.
+      {"oversized datagrams",
+       [](World& w) {
+         for (int i = 0; i < 3; ++i) w.os.sockets.Deliver(6666, std::string(2000, 'A'));
+       },
+       kFailed,
+       {"Receiving version from GlntWchA    Getting GlntWchB install instance",
+        "Waiting for packet from GlntWchA   Watching for GlntWchB",
+        "Receiving version from GlntWchB    Checking GlntWchK"}},
+      {"forged lines in the version of GlntWchA",
+       [&](World& w) { w.suite.script.versionTextA = "1031" + forged; }, kSuccess,
+       {"  Response = 7000 (ms) Version = 1031" + shown + "\nGetting GlntWchB install instance"}},
+      {"forged lines in an unknown start reply",
+       [&](World& w) {
+         w.suite.script.startReply = "lx" + forged;
+         w.suite.AddServiceB(kServiceRunning);  // answers although not started anew
+       },
+       kSoftFailure,
+       {"Response unknown (lx" + shown + ").\n  ERROR: Unknown packet returned.\n"}},
+      {"forged lines from another port",
+       [&](World& w) { w.os.sockets.Deliver(6666, forged); }, kSuccess,
+       {"ERROR:  Received 54 UNKNOWN bytes from 127.0.0.1:6666\n  Response = 4000 (ms) Response unknown (" + shown +
+        ").\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.suite.InstallServiceA();
+    c.attack(w);
+    w.Run();
+    for (const auto& piece : c.pieces) EXPECT_TRUE(w.Has(piece)) << piece << "\n" << w.Text();
+    EXPECT_FALSE(w.Has("\n  Tests completed")) << w.Text();
+    EXPECT_EQ(std::string::npos, w.Text().find('\x1b'));
+    EXPECT_EQ(std::string::npos, w.os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log").find("\n  Tests completed"));
+    ASSERT_FALSE(w.Boxes().empty());
+    EXPECT_EQ(c.verdict, w.Boxes().back());
+  }
+}
+
 TEST(TestSequence, RemovalOfTheTestCopy) {
   {
     World w;  // someone else deleted it already: no result word

@@ -195,5 +195,104 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
   InstallPlatform(&os.platform);
 }
 
+// A user who can write the game folder plants links for the elevated
+// install: a linked folder below the game folder gets no files, a linked or
+// hard-linked file is not written through. The game folder itself may be a
+// link (a moved game).
+TEST_F(ClientFilesTest, PlantedLinksGetNoWrites) {
+  const std::string gw = std::string(kGame) + "\\gw";
+  const std::string systemIni = "C:\\windows\\system.ini";
+  const std::string systemText = "[drivers]\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(model::ModelPlatform&)> plant;
+    std::vector<bool> written;  // per client file
+    int exitCode;
+    std::string configLine;
+  } cases[] = {
+      {"game folder is a junction", [](model::ModelPlatform& os) { os.files.reparsePoints.insert(kGame); },
+       std::vector<bool>(7, true), -1, "OK\n"},
+      {"gw is a link to the system directory",
+       [&](model::ModelPlatform& os) {
+         os.files.AddDir(gw);
+         os.files.reparsePoints.insert(gw);
+       },
+       std::vector<bool>(7, false), 6, "ERROR - Failed to create \"gwclgame.cfg\"\n"},
+      {"gw\\htm is a link",
+       [&](model::ModelPlatform& os) {
+         os.files.AddDir(gw + "\\htm");
+         os.files.reparsePoints.insert(gw + "\\htm");
+       },
+       {true, true, true, false, false, true, true}, -1, "OK\n"},
+      {"gwag.dll and gwclgame.cfg are hard links to a system file",
+       [&](model::ModelPlatform& os) {
+         os.files.AddHardLink(kClientFiles[1], systemIni);
+         os.files.AddHardLink(kConfig, systemIni);
+       },
+       {true, false, true, true, true, true, true}, 6, "ERROR - Failed to write to \"gwclgame.cfg\"\n"},
+      {"gwclgame.cfg is a dangling link",
+       [&](model::ModelPlatform& os) {
+         os.files.AddDir(gw);
+         os.files.reparsePoints.insert(kConfig);
+       },
+       std::vector<bool>(7, true), 6, "ERROR - Failed to create \"gwclgame.cfg\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddDir(kGame);
+    fresh.files.AddFile(systemIni, systemText);
+    c.plant(fresh);
+    FakeRunHost freshHost(fresh.core);
+    InstallClientFiles(freshHost.view, kGame, MakeClientFolders(kGame));
+    const int code = ExitCodeOf([&] { EnableGameClient(freshHost, MakeClientFolders(kGame)); });
+    EXPECT_EQ(c.exitCode, code);
+    EXPECT_EQ(systemText, fresh.files.Contents(systemIni));
+    std::string expected = Pad("Installing Glintwatch DLLs");
+    const std::vector<std::string> names = {"gwcl.dll", "gwag.dll", "gwns.dat"};
+    for (std::size_t row = 0; row < kClientFiles.size(); ++row) {
+      if (!c.written[row]) expected += "ERROR - Failed to extract " + (row < 3 ? names[row] : kClientFiles[row]) + "\n";
+      const bool plain = fresh.files.Inspect(kClientFiles[row]).links == 1;
+      EXPECT_EQ(c.written[row], plain && fresh.files.Contents(kClientFiles[row]).size() > 100) << kClientFiles[row];
+    }
+    expected += "OK\n" + Pad("Enabling Glintwatch Client") + c.configLine;
+    EXPECT_EQ(expected, freshHost.view.Text());
+    if (std::string(c.what).find("system directory") != std::string::npos) {
+      EXPECT_FALSE(fresh.files.DirExists(gw + "\\htm")) << "nothing made inside the link";
+      EXPECT_TRUE(fresh.files.FilesIn(gw).empty());
+    }
+  }
+  InstallPlatform(&os.platform);
+}
+
+// Only the configuration's lines matter and all of them are discarded: a
+// huge (here 300 MB, sparse) file is read no further than a bounded piece.
+TEST_F(ClientFilesTest, HugeConfigurationIsReadInBoundedPieces) {
+  os.files.AddFile(kConfig, "cl_glintwatch 0\r\n");
+  os.files.SetReportedSize(kConfig, 300ull * 1024 * 1024);
+  EXPECT_EQ(-1, Enable());
+  EXPECT_EQ(kEnabled, host.view.Text());
+  EXPECT_EQ("cl_glintwatch 1\r\n", os.files.Contents(kConfig));
+  EXPECT_GT(os.files.bytesRead, 0u);
+  EXPECT_LE(os.files.bytesRead, 1024u * 1024u);
+}
+
+// A game folder of 236 characters: the four files below gw\htm and gw\dll
+// have paths of 256 characters, and are written like the rest.
+TEST_F(ClientFilesTest, LongGameFolderStillGetsEveryFile) {
+  const std::string game = "C:\\Games\\" + std::string(236 - 9, 'q');
+  ASSERT_EQ(236u, game.size());
+  os.files.AddDir(game);
+  InstallClientFiles(host.view, game, MakeClientFolders(game));
+  EXPECT_EQ(-1, ExitCodeOf([&] { EnableGameClient(host, MakeClientFolders(game)); }));
+  EXPECT_EQ(kInstalled + kEnabled, host.view.Text());
+  for (const char* name : {"\\gw\\htm\\wc002297.htm", "\\gw\\htm\\wa001375.htm", "\\gw\\dll\\wc002297.dll",
+                           "\\gw\\dll\\wa001375.dll"}) {
+    EXPECT_EQ(256u, (game + name).size());
+    EXPECT_TRUE(os.files.HasFile(game + name)) << name;
+  }
+  EXPECT_EQ("cl_glintwatch 1\r\n", os.files.Contents(game + "\\gw\\gwclgame.cfg"));
+}
+
 }  // namespace
 }  // namespace gw::testing

@@ -108,6 +108,67 @@ inline void CheckReplaceAndCopy(FileSystemApi& fs, const std::string& root) {
   for (const auto& file : {a, b, c}) EXPECT_TRUE(fs.RemoveFile(file)) << file;
 }
 
+inline void CheckCreateNewAndInspect(Platform& os, const std::string& root) {
+  FileSystemApi& fs = os.files;
+  const std::string file = root + "\\new.dat";
+  EXPECT_FALSE(fs.Inspect(file).exists);
+  auto created = fs.CreateNew(file);
+  ASSERT_NE(nullptr, created);
+  EXPECT_TRUE(created->Write("new", 3));
+  EXPECT_TRUE(created->Close());
+  created.reset();
+  EXPECT_EQ("new", Contents(fs, file));
+  EXPECT_EQ(nullptr, fs.CreateNew(file)) << "the name is taken";
+  EXPECT_EQ(kErrorFileExists, os.system.LastError());
+  EXPECT_EQ("new", Contents(fs, file)) << "and the file is untouched";
+  EXPECT_EQ(nullptr, fs.CreateNew(root + "\\Missing\\new.dat"));
+
+  const PathFacts facts = fs.Inspect(file);
+  EXPECT_TRUE(facts.exists);
+  EXPECT_FALSE(facts.directory);
+  EXPECT_FALSE(facts.reparsePoint);
+  EXPECT_EQ(1u, facts.links);
+  const PathFacts folder = fs.Inspect(root);
+  EXPECT_TRUE(folder.exists);
+  EXPECT_TRUE(folder.directory);
+  EXPECT_FALSE(folder.reparsePoint);
+  EXPECT_TRUE(fs.RemoveFile(file));
+}
+
+// CreateFileA stops at MAX_PATH; the temporary file of a target of 259
+// characters has a longer path, and is made, moved and removed all the same.
+inline void CheckLongPaths(Platform& os, const std::string& root) {
+  FileSystemApi& fs = os.files;
+  const std::string folder = root + "\\" + std::string(247 - root.size() - 1, 'L');
+  ASSERT_EQ(247u, folder.size());
+  ASSERT_TRUE(fs.MakeDir(folder));
+  const std::string target = folder + "\\" + std::string(259 - folder.size() - 1, 't');
+  const std::string temp = folder + "\\~gw0123abcd.tmp";
+  ASSERT_EQ(263u, temp.size());
+
+  EXPECT_EQ(nullptr, fs.CreateForWrite(temp));
+  EXPECT_EQ(kErrorFilenameExcedRange, os.system.LastError());
+  for (const char* contents : {"first", "second"}) {
+    auto created = fs.CreateNew(temp);
+    ASSERT_NE(nullptr, created) << contents;
+    EXPECT_TRUE(created->Write(contents, std::string(contents).size()));
+    EXPECT_TRUE(created->Close());
+    created.reset();
+    EXPECT_TRUE(fs.Inspect(temp).exists);
+    EXPECT_TRUE(fs.ReplaceFile(temp, target)) << contents;
+    EXPECT_FALSE(fs.Inspect(temp).exists);
+    EXPECT_TRUE(fs.FileExists(target));
+    EXPECT_EQ(contents, Contents(fs, target));
+  }
+  auto left = fs.CreateNew(temp);
+  ASSERT_NE(nullptr, left);
+  EXPECT_TRUE(left->Close());
+  left.reset();
+  EXPECT_TRUE(fs.RemoveFile(temp));
+  EXPECT_TRUE(fs.RemoveFile(target));
+  EXPECT_TRUE(fs.RemoveDir(folder));
+}
+
 inline void CheckFileBehaviour(Platform& os, const std::string& root) {
   {
     SCOPED_TRACE("folders");
@@ -124,6 +185,14 @@ inline void CheckFileBehaviour(Platform& os, const std::string& root) {
   {
     SCOPED_TRACE("replace and copy");
     CheckReplaceAndCopy(os.files, root);
+  }
+  {
+    SCOPED_TRACE("create new and inspect");
+    CheckCreateNewAndInspect(os, root);
+  }
+  {
+    SCOPED_TRACE("long paths");
+    CheckLongPaths(os, root);
   }
   EXPECT_TRUE(os.files.RemoveDir(root)) << "every test file was removed again";
 }

@@ -97,5 +97,52 @@ TEST_F(Win32Sockets, SendingToAClosedPortIsNoReceiveError) {
   EXPECT_TRUE(lastError == kWsaEWouldBlock || lastError == kWsaEConnReset) << lastError;
 }
 
+// The test socket asks for SO_EXCLUSIVEADDRUSE: another program cannot bind
+// its port to read the replies, not even with SO_REUSEADDR, which without it
+// would let the second socket in.
+TEST_F(Win32Sockets, NoOtherSocketCanBindTheTestSocketsPort) {
+  SocketHandle test = Open();
+  const std::uint16_t port = PortOf(test);
+  const auto bindWithReuse = [&](std::uint16_t to) {
+    SocketHandle thief = sockets.OpenUdp();
+    BOOL on = TRUE;
+    ::setsockopt(static_cast<SOCKET>(thief.get()), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
+                 sizeof on);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = ::htons(to);
+    address.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+    const int result = ::bind(static_cast<SOCKET>(thief.get()), reinterpret_cast<const sockaddr*>(&address),
+                              sizeof address);
+    return result == SOCKET_ERROR ? ::WSAGetLastError() : 0;
+  };
+  const int refused = bindWithReuse(port);
+  EXPECT_TRUE(refused == WSAEACCES || refused == WSAEADDRINUSE) << refused;
+
+  // The same thief beside a socket that only asked for SO_REUSEADDR.
+  SocketHandle shared = sockets.OpenUdp();
+  BOOL on = TRUE;
+  ::setsockopt(static_cast<SOCKET>(shared.get()), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
+               sizeof on);
+  ASSERT_NE(kSocketError, sockets.BindLoopback(shared));
+  EXPECT_EQ(0, bindWithReuse(PortOf(shared))) << "what SO_REUSEADDR alone allows";
+}
+
+// A datagram larger than the buffer fails the receive with WSAEMSGSIZE and is
+// gone; the model does the same.
+TEST_F(Win32Sockets, OversizedDatagramFailsTheReceiveAndIsGone) {
+  SocketHandle client = Open();
+  SocketHandle sender = Open();
+  const std::string big(2000, 'A');
+  ASSERT_EQ(2000, sockets.SendTo(sender, PortOf(client), big.data(), 2000));
+  char buffer[1500];
+  DatagramSource from;
+  EXPECT_EQ(kSocketError, Receive(client, buffer, sizeof buffer, from));
+  EXPECT_EQ(kWsaEMsgSize, lastError);
+  EXPECT_EQ(kSocketError, sockets.ReceiveFrom(client, buffer, sizeof buffer, from));
+  EXPECT_EQ(kWsaEWouldBlock, sockets.LastSocketError());
+}
+
 }  // namespace
 }  // namespace gw
