@@ -96,9 +96,13 @@ bool CanReadLines(FileSystemApi& files, const std::string& path) {
 
 // The folders below the game folder are the program's own: one that is a
 // link (a junction or symbolic link, say to the system directory) would send
-// the elevated writes elsewhere, so it gets none. The game folder itself may
-// be a link; players move games that way.
-bool IsLinkedFolder(FileSystemApi& files, const std::string& folder) { return files.Inspect(folder).reparsePoint; }
+// the elevated writes elsewhere, so it gets none; nor does one that cannot be
+// looked at (it would take no files anyway). The game folder itself may be a
+// link; players move games that way.
+bool IsLinkedFolder(FileSystemApi& files, const std::string& folder) {
+  const PathFacts facts = files.Inspect(folder);
+  return !facts.exists || !facts.directory || facts.reparsePoint;
+}
 
 }  // namespace
 

@@ -26,8 +26,8 @@ constexpr const char* kConfig = "C:\\Games\\Quillbarrow\\gw\\gwclgame.cfg";
 constexpr const char* kLine = "cl_glintwatch 1\r\n";
 
 constexpr const char* kInjections[] = {
-    nullptr,   "GetFileAttributesA", "CreateFileA:write", "CreateFileA:read", "WriteFile", "CloseHandle:file",
-    "MoveFileExA",
+    nullptr,   "GetFileAttributesA", "GetFileAttributesW", "CreateFileW:new", "CreateFileA:read", "WriteFile",
+    "CloseHandle:file", "MoveFileExA", "RtlGenRandom",
 };
 
 class Host : public RunHost {
@@ -86,12 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string what = "exit " + std::to_string(exitCode) + ", inject " + (injection ? injection : "-") + " skip " +
                            std::to_string(skip) + ", present " + std::to_string(present) + ", file now \"" +
                            Escaped(now) + "\"\n" + host.view.Text();
-  GW_FUZZ_CHECK(!os.files.HasFile(std::string(kConfig) + ".gwtmp"), what);
+  // No temporary file left: the folder holds the configuration or nothing.
+  for (const auto& name : os.files.FilesIn(folders.client))
+    GW_FUZZ_CHECK(name == model::ModelFiles::Normalise(kConfig), what + ", left " + name);
   GW_FUZZ_CHECK(host.view.Style() == TextStyle::Normal, what);
   // A failed open, read, write, close or replace of the file is never a
-  // success (a failed existence test only makes the step create the file).
+  // success (a failed existence test only makes the step create the file; a
+  // failed look at links finds none).
   const bool fired = injection != nullptr && os.core.CountCalls(injection) > skip;
-  if (fired && std::string(injection) != "GetFileAttributesA")
+  if (fired && std::string(injection) != "GetFileAttributesA" && std::string(injection) != "GetFileAttributesW")
     GW_FUZZ_CHECK(exitCode == kExitNoRights, what + " (after a failed file call)");
   if (exitCode == -1) {
     GW_FUZZ_CHECK(now == kLine, what);

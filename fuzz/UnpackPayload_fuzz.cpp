@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kFolder = "C:\\Games\\Quillbarrow\\gw";
 constexpr const char* kTarget = "C:\\Games\\Quillbarrow\\gw\\gwcl.dll";
-constexpr const char* kTemp = "C:\\Games\\Quillbarrow\\gw\\gwcl.dll.gwtmp";
 // Bounds the work per input; the model's files keep everything in memory.
 constexpr std::uint32_t kMaxSize = 1u << 20;
 
@@ -38,8 +37,8 @@ struct Injection {
   std::uint32_t error;
 };
 constexpr Injection kInjections[] = {
-    {nullptr, 0},           {"CreateFileA:write", 5}, {"WriteFile", 112},
-    {"CloseHandle:file", 112}, {"MoveFileExA", 32},
+    {nullptr, 0},           {"CreateFileW:new", 5}, {"WriteFile", 112},
+    {"CloseHandle:file", 112}, {"MoveFileExA", 32}, {"RtlGenRandom", 87},
 };
 
 // What zlib on its own makes of the stream, read as UnpackPayload promises
@@ -183,7 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            (injection.call ? injection.call : "-") + ", size " + std::to_string(headerSize) +
                            ", packedSize " + std::to_string(packedSize);
   GW_FUZZ_CHECK(result == kUnpackOk || result == kUnpackFailed, what);
-  GW_FUZZ_CHECK(!os.files.HasFile(kTemp), what);
+  // No temporary file left: the folder holds the target or nothing.
+  for (const auto& name : os.files.FilesIn(kFolder))
+    GW_FUZZ_CHECK(name == model::ModelFiles::Normalise(kTarget), what + ", left " + name);
 
   const std::string now = os.files.Contents(kTarget);
   if (result == kUnpackFailed) {
@@ -216,6 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool writable = state == TargetState::Missing || state == TargetState::Present;
   if (version != 0.0f && writable && injection.call == nullptr && expectWhole)
     GW_FUZZ_CHECK(result == kUnpackOk, what + " (a good pack to a writable path)");
-  if (version == 0.0f) GW_FUZZ_CHECK(os.core.CountCalls("CreateFileA:write") == 0, what);
+  if (version == 0.0f) GW_FUZZ_CHECK(os.core.CountCalls("CreateFileW:new") == 0, what);
   return 0;
 }
