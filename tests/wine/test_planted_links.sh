@@ -3,8 +3,9 @@
 # Wine (Unix hard links and symbolic links in the prefix stand for NTFS hard
 # links and junctions), in a fresh 32-bit and a fresh 64-bit prefix:
 #   hard links to system.ini planted under the former fixed temporary names
-#                     (gw\gwag.dll.gwtmp, gw\gwclgame.cfg.gwtmp): system.ini
-#                     keeps its bytes, the client files are written;
+#                     (gw\gwag.dll.gwtmp, gw\gwclgame.cfg.gwtmp), and
+#                     gw\gwns_c.dat a symbolic link to it: system.ini keeps
+#                     its bytes, the client files are written;
 #   gw\gwag.dll and gw\gwclgame.cfg hard links to system.ini: both refused
 #                     ("Failed to extract", "Failed to write to", exit 6),
 #                     system.ini keeps its bytes;
@@ -61,10 +62,12 @@ for bits in 32 64; do
   mkdir -p "$c/Games/One/gw"
   ln "$c/windows/system.ini" "$c/Games/One/gw/gwag.dll.gwtmp"
   ln "$c/windows/system.ini" "$c/Games/One/gw/gwclgame.cfg.gwtmp"
+  ln -s ../../../windows/system.ini "$c/Games/One/gw/gwns_c.dat"
   install_into 'C:\Games\One'
   t_eq 0 "$WINE_RC" "$what: exit code"
   system_ini_kept "$what"
   written "$what: gwag.dll written" "$c/Games/One/gw/gwag.dll"
+  written "$what: gwns_c.dat, a symbolic link to system.ini, replaced by a file" "$c/Games/One/gw/gwns_c.dat"
   t_eq "cl_glintwatch 1" "$(tr -d '\r' <"$c/Games/One/gw/gwclgame.cfg")" "$what: gwclgame.cfg written"
   t_eq "" "$(find "$c/Games/One" -name '~gw*')" "$what: no temporary file left"
 
