@@ -60,7 +60,11 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   const bool whole = out->Close() && written;
   out.reset();  // closed before it is moved or removed
   if (whole && files.ReplaceFile(temp, target)) return true;
+  // The error of the call that failed (say the replace of a file in use)
+  // outlives the clean-up, for callers that report it.
+  const std::uint32_t error = Os().system.LastError();
   files.RemoveFile(temp);
+  Os().system.SetLastError(error);
   return false;
 }
 

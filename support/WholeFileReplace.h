@@ -15,7 +15,8 @@ constexpr int kTemporaryNameTries = 16;
 // file closed cleanly, puts that file in the target's place. False, with the
 // target as it was and no temporary file left, when anything fails, and
 // without writing anything when the target is a link (reparse point) or a
-// file with more than one hard link.
+// file with more than one hard link. On a failure the last error is the
+// failing call's.
 bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWriter&)>& write);
 
 // "~gw" and eight hex digits from the system's random source, ".tmp": short,

@@ -104,6 +104,19 @@ TEST(WholeFileReplace, PlantedNamesAndLinksNeverReceiveTheBytes) {
   }
 }
 
+// A file in use cannot be replaced; the caller can still name the reason
+// after the temporary file was cleaned up (here, even by a failing call).
+TEST(WholeFileReplace, FailureKeepsTheErrorOfTheFailingCall) {
+  model::ModelPlatform os;
+  os.files.AddDir(kFolder);
+  os.files.AddFile(kTarget, "old");
+  os.core.FailCall("MoveFileExA", 32);  // ERROR_SHARING_VIOLATION
+  os.core.FailCall("DeleteFileA", 5);
+  EXPECT_FALSE(WriteNew(kTarget));
+  EXPECT_EQ(32u, os.system.LastError());
+  EXPECT_EQ("old", os.files.Contents(kTarget));
+}
+
 // The temporary name must not make a target of up to MAX_PATH - 1
 // characters unwritable: it is created and moved through long paths.
 TEST(WholeFileReplace, TargetOfTwoHundredFiftyNineCharacters) {

@@ -2,6 +2,7 @@
 // other the way the test run talks to the services.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -97,27 +98,59 @@ TEST_F(Win32Sockets, SendingToAClosedPortIsNoReceiveError) {
   EXPECT_TRUE(lastError == kWsaEWouldBlock || lastError == kWsaEConnReset) << lastError;
 }
 
+constexpr const char* kThiefPortVariable = "GW_WINTEST_BIND_PORT";
+
+// Binds 127.0.0.1:port with SO_REUSEADDR; 0 or the Winsock error.
+int BindWithReuse(std::uint16_t port) {
+  SOCKET thief = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  BOOL on = TRUE;
+  ::setsockopt(thief, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = ::htons(port);
+  address.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+  const int result = ::bind(thief, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int error = result == SOCKET_ERROR ? ::WSAGetLastError() : 0;
+  ::closesocket(thief);
+  return error;
+}
+
+// The other program of the test below: ends with what its bind gave.
+TEST(SocketThief, Run) {
+  const char* port = std::getenv(kThiefPortVariable);
+  if (port == nullptr) GTEST_SKIP() << "runs only in a child process";
+  WSADATA data;
+  ::WSAStartup(0x0101, &data);
+  std::exit(BindWithReuse(static_cast<std::uint16_t>(std::atoi(port))));
+}
+
+// Runs a copy of this program that tries to bind the port; its exit code.
+DWORD BindFromAnotherProcess(std::uint16_t port) {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string commandLine = std::string("\"") + exe + "\" --gtest_filter=SocketThief.Run";
+  ::SetEnvironmentVariableA(kThiefPortVariable, std::to_string(port).c_str());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  const BOOL ok = ::CreateProcessA(exe, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &startup, &started);
+  ::SetEnvironmentVariableA(kThiefPortVariable, nullptr);
+  if (!ok) return 0xFFFFFFFF;
+  ::CloseHandle(started.hThread);
+  DWORD code = 0xFFFFFFFF;
+  if (::WaitForSingleObject(started.hProcess, 20000) == WAIT_OBJECT_0) ::GetExitCodeProcess(started.hProcess, &code);
+  ::CloseHandle(started.hProcess);
+  return code;
+}
+
 // The test socket asks for SO_EXCLUSIVEADDRUSE: another program cannot bind
 // its port to read the replies, not even with SO_REUSEADDR, which without it
 // would let the second socket in.
-TEST_F(Win32Sockets, NoOtherSocketCanBindTheTestSocketsPort) {
+TEST_F(Win32Sockets, NoOtherProgramCanBindTheTestSocketsPort) {
   SocketHandle test = Open();
-  const std::uint16_t port = PortOf(test);
-  const auto bindWithReuse = [&](std::uint16_t to) {
-    SocketHandle thief = sockets.OpenUdp();
-    BOOL on = TRUE;
-    ::setsockopt(static_cast<SOCKET>(thief.get()), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
-                 sizeof on);
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_port = ::htons(to);
-    address.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-    const int result = ::bind(static_cast<SOCKET>(thief.get()), reinterpret_cast<const sockaddr*>(&address),
-                              sizeof address);
-    return result == SOCKET_ERROR ? ::WSAGetLastError() : 0;
-  };
-  const int refused = bindWithReuse(port);
+  const DWORD refused = BindFromAnotherProcess(PortOf(test));
   EXPECT_TRUE(refused == WSAEACCES || refused == WSAEADDRINUSE) << refused;
 
   // The same thief beside a socket that only asked for SO_REUSEADDR.
@@ -126,7 +159,7 @@ TEST_F(Win32Sockets, NoOtherSocketCanBindTheTestSocketsPort) {
   ::setsockopt(static_cast<SOCKET>(shared.get()), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
                sizeof on);
   ASSERT_NE(kSocketError, sockets.BindLoopback(shared));
-  EXPECT_EQ(0, bindWithReuse(PortOf(shared))) << "what SO_REUSEADDR alone allows";
+  EXPECT_EQ(0u, BindFromAnotherProcess(PortOf(shared))) << "what SO_REUSEADDR alone allows";
 }
 
 // A datagram larger than the buffer fails the receive with WSAEMSGSIZE and is
