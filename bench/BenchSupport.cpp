@@ -142,6 +142,13 @@ PathFacts PosixFiles::Inspect(const std::string& path) {
   return facts;
 }
 
+// Holds nothing: the benchmarks' folders are their own.
+std::unique_ptr<FolderHold> PosixFiles::HoldFolder(const std::string& path, PathFacts& facts) {
+  facts = Inspect(path);
+  if (!facts.exists) return nullptr;
+  return std::make_unique<FolderHold>();
+}
+
 bool PosixFiles::AppendToFile(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -26,6 +26,7 @@ class PosixFiles : public FileSystemApi {
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateNew(const std::string& path) override;
   PathFacts Inspect(const std::string& path) override;
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) override;
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool CopyFile(const std::string& from, const std::string& to) override;

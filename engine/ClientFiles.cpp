@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <set>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,14 @@ bool CanReadLines(FileSystemApi& files, const std::string& path) {
 // The folders below the game folder are the program's own: one that is a
 // link (a junction or symbolic link, say to the system directory) would send
 // the elevated writes elsewhere, so it gets none; nor does one that cannot be
-// looked at (it would take no files anyway). The game folder itself may be a
-// link; players move games that way.
-bool IsLinkedFolder(FileSystemApi& files, const std::string& folder) {
-  const PathFacts facts = files.Inspect(folder);
-  return !facts.exists || !facts.directory || facts.reparsePoint;
+// opened (it would take no files anyway). A plain folder is held while it is
+// written, so that it cannot be swapped for a link after the look. The game
+// folder itself may be a link; players move games that way.
+std::unique_ptr<FolderHold> HoldOwnFolder(FileSystemApi& files, const std::string& folder) {
+  PathFacts facts;
+  auto hold = files.HoldFolder(folder, facts);
+  if (!hold || !facts.directory || facts.reparsePoint) return nullptr;
+  return hold;
 }
 
 }  // namespace
@@ -116,20 +120,16 @@ void InstallClientFiles(TextView& view, const std::string& gameFolder, const Cli
   if (!files.DirExists(gameFolder)) {
     AppendLog(&view, "ERROR - Install drectory doesn't exist\n");
   } else {
-    std::set<const std::string*> linked;
+    std::map<const std::string*, std::unique_ptr<FolderHold>> held;
     for (const std::string* folder : {&folders.client, &folders.pages, &folders.library}) {
-      // Nothing is made inside a linked client folder.
-      if (folder != &folders.client && linked.count(&folders.client) != 0) {
-        linked.insert(folder);
-        continue;
-      }
+      // Nothing is made inside a client folder that is not ours.
+      if (folder != &folders.client && !held[&folders.client]) continue;
       if (!files.DirExists(*folder)) files.MakeDir(*folder);
-      if (IsLinkedFolder(files, *folder)) linked.insert(folder);
+      held[folder] = HoldOwnFolder(files, *folder);
     }
     for (const ClientFile& file : ClientFileTable(folders)) {
       if (Options().installNoOverwrite && files.FileExists(file.path)) continue;
-      if (linked.count(file.folder) != 0 || file.unpack(file.path.c_str()) != kUnpackOk)
-        AppendLog(&view, file.failure);
+      if (!held[file.folder] || file.unpack(file.path.c_str()) != kUnpackOk) AppendLog(&view, file.failure);
     }
   }
   WriteResult(&view, TextStyle::Good, "OK\n");
@@ -141,7 +141,8 @@ void EnableGameClient(RunHost& host, const ClientFolders& folders) {
   AppendLog(&view, StepLabel("Enabling Glintwatch Client"));
   const std::string path = folders.client + "\\gwclgame.cfg";
 
-  const bool linkedFolder = IsLinkedFolder(files, folders.client);
+  const std::unique_ptr<FolderHold> held = HoldOwnFolder(files, folders.client);
+  const bool linkedFolder = !held;
   if (!files.FileExists(path)) {
     // CREATE_NEW: a dangling link planted under the name is not followed.
     auto created = linkedFolder ? nullptr : files.CreateNew(path);

@@ -265,6 +265,21 @@ TEST_F(ClientFilesTest, PlantedLinksGetNoWrites) {
   InstallPlatform(&os.platform);
 }
 
+// The folders are held while the files go in: another program cannot swap
+// gw\htm for a link between the look and the writes.
+TEST_F(ClientFilesTest, FoldersCannotBeSwappedWhileTheyAreWritten) {
+  os.files.AddDir(kGame);
+  const std::string pages = std::string(kGame) + "\\gw\\htm";
+  std::vector<std::string> tries;
+  os.files.beforeCreateNew = [&](const std::string& path) {
+    if (tries.empty()) tries.push_back(os.files.RemoveDir(pages) ? "removed" : "refused");
+  };
+  Install();
+  EXPECT_EQ(std::vector<std::string>{"refused"}, tries);
+  EXPECT_EQ(kInstalled, host.view.Text());
+  EXPECT_TRUE(os.files.heldFolders.empty()) << "released at the end";
+}
+
 // Only the configuration's lines matter and all of them are discarded: a
 // huge (here 300 MB, sparse) file is read no further than a bounded piece.
 TEST_F(ClientFilesTest, HugeConfigurationIsReadInBoundedPieces) {

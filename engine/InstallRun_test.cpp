@@ -503,7 +503,7 @@ TEST_F(InstallRunTest, OverlongSystemDirectoryIsRefusedNotOverrun) {
   EXPECT_EQ(kStart + kNoneFound + Pad("Extracting GlntWchA service"), host.view.Text());
   EXPECT_EQ(std::vector<std::string>{"  ERROR:  Unpacking the Glintwatch service failed."}, os.ui.BoxTexts());
   EXPECT_FALSE(os.files.HasFile(directory + "\\GlntWchA.exe"));
-  EXPECT_EQ(0, os.core.CountCalls("CreateFileA:write"));
+  EXPECT_EQ(0, os.core.CountCalls("CreateFileW:new"));
   // Nor is the un-installer put there: its command would not fit either.
   EXPECT_FALSE(os.files.HasFile(directory + "\\gwsvc.exe"));
   EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));

@@ -30,6 +30,13 @@ struct PathFacts {
   std::uint32_t links = 0;    // hard links of a file (1 for an ordinary file)
 };
 
+// A folder held open: while it lasts, nobody can remove or rename the folder
+// (and so swap it for a link).
+class FolderHold {
+ public:
+  virtual ~FolderHold() = default;
+};
+
 class FileSystemApi {
  public:
   virtual ~FileSystemApi() = default;
@@ -50,6 +57,9 @@ class FileSystemApi {
   virtual std::unique_ptr<FileWriter> CreateNew(const std::string& path) = 0;
   // Takes paths longer than MAX_PATH.
   virtual PathFacts Inspect(const std::string& path) = 0;
+  // Opens the folder itself (not what a link there points at) and holds it;
+  // `facts` describe it as held. Null when it cannot be opened.
+  virtual std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) = 0;
   // Opens for appending (created when missing), writes the bytes as they are,
   // flushes and closes.
   virtual bool AppendToFile(const std::string& path, const std::string& bytes) = 0;

@@ -133,6 +133,22 @@ inline void CheckCreateNewAndInspect(Platform& os, const std::string& root) {
   EXPECT_TRUE(folder.directory);
   EXPECT_FALSE(folder.reparsePoint);
   EXPECT_TRUE(fs.RemoveFile(file));
+
+  // A held folder cannot be removed (nor so replaced by a link).
+  const std::string sub = root + "\\Held";
+  ASSERT_TRUE(fs.MakeDir(sub));
+  {
+    PathFacts facts;
+    auto hold = fs.HoldFolder(sub, facts);
+    ASSERT_NE(nullptr, hold);
+    EXPECT_TRUE(facts.exists && facts.directory && !facts.reparsePoint);
+    EXPECT_FALSE(fs.RemoveDir(sub)) << "held";
+    EXPECT_TRUE(fs.DirExists(sub));
+    PathFacts none;
+    EXPECT_EQ(nullptr, fs.HoldFolder(sub + "\\Missing", none));
+    EXPECT_FALSE(none.exists);
+  }
+  EXPECT_TRUE(fs.RemoveDir(sub)) << "released";
 }
 
 // CreateFileA stops at MAX_PATH; the temporary file of a target of 259

@@ -178,6 +178,10 @@ bool ModelFiles::RemoveDir(const std::string& path) {
   if (core_.ShouldFail("RemoveDirectoryA")) return false;
   std::string normalised = Normalise(path);
   if (dirs_.count(normalised) == 0 || IsLocked(normalised)) return false;
+  if (heldFolders.count(normalised) != 0) {
+    core_.lastError = 32;  // ERROR_SHARING_VIOLATION
+    return false;
+  }
   std::string prefix = normalised + "\\";
   for (const auto& file : files_)
     if (file.first.compare(0, prefix.size(), prefix) == 0) return false;
@@ -228,6 +232,7 @@ std::unique_ptr<FileWriter> ModelFiles::CreateForWrite(const std::string& path) 
 
 std::unique_ptr<FileWriter> ModelFiles::CreateNew(const std::string& path) {
   if (core_.ShouldFail("CreateFileW:new")) return nullptr;
+  if (beforeCreateNew) beforeCreateNew(path);
   std::string normalised = Normalise(path);
   if (NameTaken(normalised)) {
     core_.lastError = kErrorFileExists;
@@ -239,6 +244,30 @@ std::unique_ptr<FileWriter> ModelFiles::CreateNew(const std::string& path) {
   }
   files_[normalised].clear();
   return std::make_unique<ModelFileWriter>(*this, normalised);
+}
+
+class ModelFolderHold : public FolderHold {
+ public:
+  ModelFolderHold(ModelFiles& files, std::string folder) : files_(files), folder_(std::move(folder)) {
+    files_.heldFolders.insert(folder_);
+  }
+  ~ModelFolderHold() override { files_.heldFolders.erase(files_.heldFolders.find(folder_)); }
+
+ private:
+  ModelFiles& files_;
+  std::string folder_;
+};
+
+std::unique_ptr<FolderHold> ModelFiles::HoldFolder(const std::string& path, PathFacts& facts) {
+  facts = PathFacts();
+  if (core_.ShouldFail("CreateFileW:folder")) return nullptr;
+  const std::string normalised = Normalise(path);
+  if (dirs_.count(normalised) == 0) {
+    core_.lastError = kErrorFileNotFound;
+    return nullptr;
+  }
+  facts = Inspect(path);
+  return std::make_unique<ModelFolderHold>(*this, normalised);
 }
 
 PathFacts ModelFiles::Inspect(const std::string& path) {

@@ -4,6 +4,7 @@
 // and reparse points as facts of a name, MAX_PATH for the narrow calls, and
 // the last error that Windows leaves on the calls the program examines.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,9 @@ class ModelFiles : public FileSystemApi {
   // reads give zero bytes up to it after the held contents.
   void SetReportedSize(const std::string& path, std::uint64_t size);
   std::uint64_t bytesRead = 0;
+  // Called with each path CreateNew is about to create: another program's
+  // move at that moment.
+  std::function<void(const std::string&)> beforeCreateNew;
   std::set<std::string> pendingRebootDeletes;
   static std::string Normalise(const std::string& path);
 
@@ -48,6 +52,8 @@ class ModelFiles : public FileSystemApi {
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateNew(const std::string& path) override;
   PathFacts Inspect(const std::string& path) override;
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) override;
+  std::multiset<std::string> heldFolders;  // normalised; RemoveDir fails on them
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool CopyFile(const std::string& from, const std::string& to) override;
@@ -56,6 +62,7 @@ class ModelFiles : public FileSystemApi {
  private:
   friend class ModelFileWriter;
   friend class ModelFileReader;
+  friend class ModelFolderHold;
   bool ParentExists(const std::string& normalised) const;
   // The name that holds a file's bytes (itself unless it is a hard link).
   std::string Resolve(const std::string& normalised) const;

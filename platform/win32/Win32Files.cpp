@@ -84,6 +84,14 @@ std::wstring LongPath(const std::string& path) {
   }
 }
 
+class Win32FolderHold final : public FolderHold {
+ public:
+  explicit Win32FolderHold(UniqueFile folder) : folder_(std::move(folder)) {}
+
+ private:
+  UniqueFile folder_;
+};
+
 class Win32Files final : public FileSystemApi {
  public:
   bool FileExists(const std::string& path) override {
@@ -145,6 +153,20 @@ class Win32Files final : public FileSystemApi {
       facts.links = UINT32_MAX;  // unknown: never taken for a file of its own
     }
     return facts;
+  }
+
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) override {
+    facts = PathFacts();
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) return nullptr;
+    // Read access, so that the share mode counts: without FILE_SHARE_DELETE
+    // no one can open the folder to remove or rename it while it is held.
+    UniqueFile folder(::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) return nullptr;
+    facts = Inspect(path);  // the name can no longer change under us
+    return std::make_unique<Win32FolderHold>(std::move(folder));
   }
 
   std::unique_ptr<FileReader> OpenForRead(const std::string& path) override {

@@ -65,7 +65,7 @@ inline const std::set<std::string>& AllFallibleNames() {
         "AdjustTokenPrivileges", "AllocateAndInitializeSid", "AppendFile", "CertFindCertificateInStore",
         "CertGetCertificateChain", "CryptVerifySignature",
         "CertGetNameStringA", "CheckTokenMembership", "CloseHandle:file", "ControlService", "CopyFileA",
-        "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateFileW:new", "CreateServiceA", "CryptDecodeObject:signer",
+        "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateFileW:folder", "CreateFileW:new", "CreateServiceA", "CryptDecodeObject:signer",
         "CryptDecodeObject:time", "CryptMsgGetParam", "CryptQueryObject", "DeleteFileA", "DeleteService",
         "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir", "GetFileAttributesW",
         "GetSystemDirectoryA", "IsWow64Process", "LookupPrivilegeValueA", "MoveFileExA", "MoveFileExA:reboot",
