@@ -4,8 +4,8 @@
 # links and junctions), in a fresh 32-bit and a fresh 64-bit prefix:
 #   hard links to system.ini planted under the former fixed temporary names
 #                     (gw\gwag.dll.gwtmp, gw\gwclgame.cfg.gwtmp), and
-#                     gw\gwns_c.dat a symbolic link to it: system.ini keeps
-#                     its bytes, the client files are written;
+#                     gw\gwns_c.dat a symbolic link to win.ini: both keep
+#                     their bytes, the client files are written;
 #   gw\gwag.dll and gw\gwclgame.cfg hard links to system.ini: both refused
 #                     ("Failed to extract", "Failed to write to", exit 6),
 #                     system.ini keeps its bytes;
@@ -62,12 +62,18 @@ for bits in 32 64; do
   mkdir -p "$c/Games/One/gw"
   ln "$c/windows/system.ini" "$c/Games/One/gw/gwag.dll.gwtmp"
   ln "$c/windows/system.ini" "$c/Games/One/gw/gwclgame.cfg.gwtmp"
-  ln -s ../../../windows/system.ini "$c/Games/One/gw/gwns_c.dat"
+  cp "$c/windows/win.ini" "$WINEPREFIX/win.ini.before"
+  ln -s ../../../windows/win.ini "$c/Games/One/gw/gwns_c.dat"
   install_into 'C:\Games\One'
   t_eq 0 "$WINE_RC" "$what: exit code"
   system_ini_kept "$what"
   written "$what: gwag.dll written" "$c/Games/One/gw/gwag.dll"
-  written "$what: gwns_c.dat, a symbolic link to system.ini, replaced by a file" "$c/Games/One/gw/gwns_c.dat"
+  written "$what: gwns_c.dat, a symbolic link to win.ini, replaced by a file" "$c/Games/One/gw/gwns_c.dat"
+  if cmp -s "$WINEPREFIX/win.ini.before" "$c/windows/win.ini"; then
+    t_ok "$what: win.ini untouched"
+  else
+    t_fail "$what: win.ini was written"
+  fi
   t_eq "cl_glintwatch 1" "$(tr -d '\r' <"$c/Games/One/gw/gwclgame.cfg")" "$what: gwclgame.cfg written"
   t_eq "" "$(find "$c/Games/One" -name '~gw*')" "$what: no temporary file left"
 
