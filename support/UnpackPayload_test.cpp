@@ -283,7 +283,7 @@ TEST(UnpackPayloadFailure, LastErrorTellsTheCallThatFailed) {
          os.core.FailCall("DeleteFileA", 2);
        },
        5},
-      {"cannot create", false, [](model::ModelPlatform& os) { os.core.FailCall("CreateFileA:write", 32); }, 32},
+      {"cannot create", false, [](model::ModelPlatform& os) { os.core.FailCall("CreateFileW:new", 32); }, 32},
       {"corrupt data after an earlier error", true, [](model::ModelPlatform& os) { os.core.lastError = 5; }, 0},
   };
   for (const auto& c : cases) {

@@ -179,7 +179,7 @@ bool ModelFiles::RemoveDir(const std::string& path) {
   std::string normalised = Normalise(path);
   if (dirs_.count(normalised) == 0 || IsLocked(normalised)) return false;
   if (heldFolders.count(normalised) != 0) {
-    core_.lastError = 32;  // ERROR_SHARING_VIOLATION
+    core_.lastError = kErrorSharingViolation;
     return false;
   }
   std::string prefix = normalised + "\\";
@@ -243,6 +243,7 @@ std::unique_ptr<FileWriter> ModelFiles::CreateNew(const std::string& path) {
     return nullptr;
   }
   files_[normalised].clear();
+  core_.lastError = 0;  // as CreateFile leaves it on success
   return std::make_unique<ModelFileWriter>(*this, normalised);
 }
 
