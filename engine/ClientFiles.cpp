@@ -81,6 +81,8 @@ bool WriteWholeFile(const std::string& path, const std::string& contents) {
 
 }  // namespace
 
+void FailGameConfiguration(RunHost& host, const char* verb) { FailConfiguration(host.View(), host, verb); }
+
 ClientFolders MakeClientFolders(const std::string& gameFolder) {
   return {gameFolder + "\\gw", gameFolder + "\\gw\\htm", gameFolder + "\\gw\\dll"};
 }

@@ -9,6 +9,14 @@
 
 namespace gw {
 
+// What one try to take a named mutex found.
+enum class MutexTry {
+  Taken,
+  TakenAbandoned,  // its last owner ended without releasing it; it is ours now
+  Busy,            // another process holds it
+  Failed,
+};
+
 struct PrivilegeId {
   std::uint32_t low = 0;
   std::int32_t high = 0;
@@ -41,6 +49,20 @@ class SystemApi : public HandleCloser {
   // IsWow64Process looked up by name: false when the function does not exist;
   // otherwise calls it and leaves isWow64 as the call left it.
   virtual bool QueryWow64(bool& isWow64) = 0;
+
+  // --- text ---
+  // WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS) with the used-default
+  // flag: false when a character has no exact form in the ANSI code page,
+  // so that nothing is ever turned into a different character.
+  virtual bool WideToAnsi(const std::wstring& text, std::string& ansi) = 0;
+
+  // --- named mutexes (one setup at a time) ---
+  // CreateMutexA(NULL, FALSE, name), which opens it when it exists; empty
+  // when it can be neither created nor opened.
+  virtual MutexHandle OpenNamedMutex(const std::string& name) = 0;
+  // WaitForSingleObject(mutex, 0): takes the mutex when nobody holds it.
+  // Waiting is the caller's, through the one clock.
+  virtual MutexTry TryTakeMutex(const MutexHandle& mutex) = 0;
 
   // --- tokens ---
   // AllocateAndInitializeSid(S-1-5-32-544) + CheckTokenMembership(NULL) + FreeSid.
