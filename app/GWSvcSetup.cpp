@@ -30,6 +30,8 @@ class GWSvcSetup : public wxApp {
   // in the toolkit's Abort/Retry/Ignore box.
   bool OnExceptionInMainLoop() override { EndOnUnexpectedFailure(CurrentExceptionText()); }
   void OnUnhandledException() override { EndOnUnexpectedFailure(CurrentExceptionText()); }
+  // Reached only in toolkit builds that catch crashes (the static Windows
+  // build does not).
   void OnFatalException() override { EndOnUnexpectedFailure("a fatal exception"); }
 
  private:
@@ -50,10 +52,6 @@ std::vector<std::wstring> WideArguments(const wxArrayString& arguments) {
 
 bool GWSvcSetup::OnInit() {
   InstallLastResort();
-#ifdef __WXMSW__
-  // A crash, too, ends with the exit code rather than the system's error report.
-  wxHandleFatalExceptions(true);
-#endif
   InstallPlatform(&ProgramPlatform());
 
   mainFrame = new MainFrame();

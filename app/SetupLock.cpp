@@ -16,6 +16,7 @@ SetupLock TakeSetupLock() {
       const MutexTry taken = system.TryTakeMutex(lock.mutex);
       if (taken == MutexTry::Taken || taken == MutexTry::TakenAbandoned) {
         lock.held = true;
+        lock.waitedMs = system.TickCount() - start;
         return lock;
       }
       if (taken == MutexTry::Failed) lock.mutex.Close();
