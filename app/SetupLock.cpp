@@ -8,6 +8,7 @@ SetupLock TakeSetupLock() {
   SystemApi& system = Os().system;
   SetupLock lock;
   const std::uint32_t start = system.TickCount();
+  bool someoneElseHeldIt = false;
   for (;;) {
     // Opened again after a failure: a mutex that someone else made and that
     // we may not open can go away with its maker.
@@ -16,11 +17,12 @@ SetupLock TakeSetupLock() {
       const MutexTry taken = system.TryTakeMutex(lock.mutex);
       if (taken == MutexTry::Taken || taken == MutexTry::TakenAbandoned) {
         lock.held = true;
-        lock.waitedMs = system.TickCount() - start;
+        lock.waitedMs = someoneElseHeldIt ? system.TickCount() - start : 0;
         return lock;
       }
       if (taken == MutexTry::Failed) lock.mutex.Close();
     }
+    someoneElseHeldIt = true;
     lock.waitedMs = system.TickCount() - start;
     if (lock.waitedMs >= kSetupLockWaitMs) {
       lock.mutex.Close();

@@ -19,7 +19,7 @@ constexpr std::uint32_t kSetupLockPollMs = 250;
 struct SetupLock {
   MutexHandle mutex;  // open for as long as the lock is held
   bool held = false;
-  std::uint32_t waitedMs = 0;
+  std::uint32_t waitedMs = 0;  // 0 when nobody else held it
 };
 
 // Takes the lock, polling through the one clock while someone else holds it

@@ -37,9 +37,11 @@ SetupLock BeginSetup() {
   AppendLog(nullptr, Format("Starting Glintwatch Service Installer (v%d.%d) (%s)\n", kVersionMajor, kVersionMinor,
                             Os().system.LocalDateTimeText().c_str()));
   AppendLog(nullptr, Format("  %s %s\n", Os().system.OsDescription().c_str(), IsWow64() ? "64-bit" : "32-bit"));
-  if (lock.waitedMs > 0)
-    AppendLog(nullptr, Format("  Waited %u seconds for another Glintwatch setup to finish\n",
-                              (lock.waitedMs + 999) / 1000));
+  if (lock.waitedMs > 0) {
+    const unsigned seconds = (lock.waitedMs + 999) / 1000;
+    AppendLog(nullptr, Format("  Waited %u second%s for another Glintwatch setup to finish\n", seconds,
+                              seconds == 1 ? "" : "s"));
+  }
   AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
   return lock;
 }
