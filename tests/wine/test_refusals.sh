@@ -13,7 +13,9 @@
 #   --install-dlls "C:\Spiele\Größe": the client files land in that folder,
 #     nothing in C:\Spiele\Gr__e (what the toolkit's ASCII conversion read);
 #   --install-dlls "C:\游戏" (not in code page 1252): error box, usage box,
-#     exit code 2, nothing written, the setup log left alone.
+#     exit code 2, nothing written, the setup log left alone;
+#   a 1.5 GB (sparse) gwclgame.cfg: the run ends by itself, with 0 or with
+#     the last resort's exit code 8 and its log line, never waiting on a box.
 #
 #   tests/wine/test_refusals.sh <build-dir>   # the Windows build (build/win32)
 set -uo pipefail
@@ -136,6 +138,23 @@ run_prefix() {
   t_eq "" "$(ls -A "$WINEPREFIX/drive_c/游戏")" "$bits-bit CJK folder: nothing written there"
   t_eq "$log_before" "$(md5sum <"$GW_LOG")" "$bits-bit CJK folder: setup log left alone"
   check_kept "$bits-bit CJK folder"
+
+  # A huge gwclgame.cfg (sparse): whatever the reading makes of it, the run
+  # never waits on a box: read in bounded pieces (0), or the last resort (8).
+  mkdir -p "$games/Huge/gw"
+  truncate -s 1500M "$games/Huge/gw/gwclgame.cfg"
+  gw_setup "${INSTALL[@]}" --install-dlls 'C:\Games\Huge'
+  case $WINE_RC in
+    0) t_ok "$bits-bit huge gwclgame.cfg: exit code 0" ;;
+    8) t_ok "$bits-bit huge gwclgame.cfg: exit code 8"
+       log_has "ERROR - Setup ended on an unexpected failure (std::bad_alloc); exit code 8." \
+         "$bits-bit huge gwclgame.cfg: the log names the failure" ;;
+    *) t_fail "$bits-bit huge gwclgame.cfg: exit code 0 or 8, no wait (got $WINE_RC)" ;;
+  esac
+  rm -rf "$games/Huge"
+  gw_setup "${INSTALL[@]}"
+  t_eq 0 "$WINE_RC" "$bits-bit: plain install afterwards exits with 0"
+  ENTRY="REG_EXPAND_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u"
 
   # The test root no longer trusted: the new GlntWchA fails its check.
   if [ "$bits" = 32 ]; then

@@ -71,7 +71,7 @@ run_prefix() {
   service=$(gw_service_state GlntWchA)
   entry=$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)
   if { [ "$service" = RUNNING ] && [ -n "$entry" ]; } || { [ "$service" = MISSING ] && [ -z "$entry" ]; }; then
-    t_ok "$bits-bit install and uninstall: consistent end (GlntWchA ${service}, entry ${entry:+present}${entry:-missing})"
+    t_ok "$bits-bit install and uninstall: consistent end (GlntWchA $service, entry ${entry:-missing})"
   else
     t_fail "$bits-bit install and uninstall: inconsistent end (GlntWchA $service, entry '${entry}')"
   fi
