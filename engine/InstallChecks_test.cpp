@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kBadSignature, kSignatureBox},
         KeptCase{"NewServiceNotUnpacked", {},
                  [](model::ModelPlatform& os) { os.files.lockedPaths.insert(std::string(kServiceAPath) + ".gwnew"); },
-                 -1, kRights + Pad("Extracting GlntWchA service"), "  ERROR:  Unpacking the Glintwatch service failed."}),
+                 -1, kRights + Pad("Extracting GlntWchA service"),
+                 "  ERROR:  Unpacking the Glintwatch service failed."}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {kScripted, {"GW_MODEL_LOCK", "held"}}, 9, "Another Glintwatch setup is still running"},
         ExitCase{"SetupLockAbandoned", {"-i", "--no-prompts", "--i-accept-the-gw-eula"},
                  {kScripted, {"GW_MODEL_LOCK", "abandoned"}}, 0, nullptr},
-        ExitCase{"HelpNeedsNoLock", {"--help"}, {kScripted, {"GW_MODEL_LOCK", "held"}}, 2, "Display this help message"}),
+        ExitCase{"HelpNeedsNoLock", {"--help"}, {kScripted, {"GW_MODEL_LOCK", "held"}}, 2,
+                 "Display this help message"}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 // Without a display the last resort shows nothing: the run ends at once.
