@@ -249,7 +249,9 @@ TEST_F(Win32System, WideToAnsiTakesOnlyWhatTheCodePageHolds) {
   for (const auto& c : cases) {
     std::string ansi = "unchanged";
     EXPECT_EQ(c.held, system.WideToAnsi(c.wide, ansi)) << c.ansi;
-    if (c.held) EXPECT_EQ(c.ansi, ansi);
+    if (c.held) {
+      EXPECT_EQ(c.ansi, ansi);
+    }
   }
 }
 
