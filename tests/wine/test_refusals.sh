@@ -28,7 +28,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 gw_build_files "${1:?usage: test_refusals.sh <build-dir>}" || exit 2
 INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
-ENTRY="REG_EXPAND_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u"
 # Non-ASCII arguments reach the program as the Unix locale spells them.
 export LC_ALL=C.UTF-8
 
@@ -80,8 +79,9 @@ refused() {
 
 run_prefix() {
   local bits=$1 games log_before
-  ENTRY="REG_EXPAND_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u"
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
+  # The entry of a plain install names the copy where every program finds it.
+  ENTRY="REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u"
   games=$WINEPREFIX/drive_c/Games
   mkdir -p "$games/Broken" "$WINEPREFIX/drive_c/Spiele/Größe" "$WINEPREFIX/drive_c/Spiele/Gr__e"
   printf 'a file\n' >"$games/notes.txt"
@@ -104,7 +104,7 @@ run_prefix() {
   t_eq "$ENTRY" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
     "$bits-bit missing un-installer folder: the entry names the system directory's copy"
   log_has \
-    "WARNING - The un-installer could not be copied to \"C:\\Typo\\gwsvc.exe\"; it is registered at \"$GW_WIN_SYSDIR\\gwsvc.exe\" instead" \
+    "WARNING - The un-installer could not be copied to \"C:\\Typo\\gwsvc.exe\"; it is registered at \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" instead" \
     "$bits-bit missing un-installer folder: the log says so"
 
   # A code page 1252 name is read exactly.
@@ -154,7 +154,7 @@ run_prefix() {
   rm -rf "$games/Huge"
   gw_setup "${INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: plain install afterwards exits with 0"
-  ENTRY="REG_EXPAND_SZ \"$GW_WIN_SYSDIR\\gwsvc.exe\" -u"
+  ENTRY="REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u"
 
   # The test root no longer trusted: the new GlntWchA fails its check.
   if [ "$bits" = 32 ]; then
