@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -47,7 +49,34 @@ const wxCmdLineEntryDesc OptionTable[] = {
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
-std::string Narrow(const wxString& text) { return std::string(text.mb_str(wxConvLibc)); }
+// The arguments are bytes of the ANSI code page. They pass through the
+// toolkit's parser one byte to one character and come back unchanged, in
+// every locale and code page.
+std::string Narrow(const wxString& text) { return std::string(text.mb_str(wxConvISO8859_1)); }
+
+std::wstring Widen(const char* bytes) { return wxString(bytes, wxConvISO8859_1).ToStdWstring(); }
+
+// Owns the wide copies of the arguments that the parser is built over.
+class WideArguments {
+ public:
+  WideArguments(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) texts_.push_back(Widen(argv[i]));
+    for (std::wstring& text : texts_) pointers_.push_back(&text[0]);
+    pointers_.push_back(nullptr);
+  }
+  int Count() const { return static_cast<int>(texts_.size()); }
+  wxChar** Pointers() { return pointers_.data(); }
+
+ private:
+  std::vector<std::wstring> texts_;
+  std::vector<wxChar*> pointers_;
+};
+
+void MakeParser(int argc, char** argv) {
+  ResetCommandLine();
+  WideArguments wide(argc, argv);
+  parsedCommandLine = new wxCmdLineParser(OptionTable, wide.Count(), wide.Pointers());
+}
 
 // The toolkit's usage text, shown as a box as a windowed program shows it.
 void ShowUsage(wxCmdLineParser& parser) {
@@ -90,8 +119,7 @@ void ResetCommandLine() {
 }
 
 void ParseCommandLine(int argc, char** argv) {
-  ResetCommandLine();
-  parsedCommandLine = new wxCmdLineParser(OptionTable, argc, argv);
+  MakeParser(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (IsNamelessLongOption(argv[i])) {
       ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
@@ -141,6 +169,31 @@ void ReadOptions(int argc, char** argv) {
     options.installDlls = true;
   }
   if (CommandLineHas("install-nooverwrite")) options.installNoOverwrite = true;
+}
+
+void ReadProgramOptions(const std::vector<std::wstring>& arguments) {
+  std::vector<std::string> ansi(arguments.size());
+  bool representable = true;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (Os().system.WideToAnsi(arguments[i], ansi[i])) continue;
+    // The program's own name is never used as a path; any other argument
+    // read as something else would be a different path or option.
+    if (i == 0) {
+      ansi[i] = "gwsvc";
+    } else {
+      representable = false;
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : ansi) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(ansi.size());
+  if (!representable) {
+    MakeParser(argc, argv.data());
+    ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
+    EndWithUsage();
+  }
+  ReadOptions(argc, argv.data());
 }
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 // The command line: the option table, parsing, and the settings read from it.
 #include <string>
+#include <vector>
 
 class wxCmdLineParser;
 
@@ -22,6 +23,13 @@ void ParseCommandLine(int argc, char** argv);
 
 // ParseCommandLine, then fills Options() and checks the display options.
 void ReadOptions(int argc, char** argv);
+
+// The program's arguments as the toolkit holds them (wide, the program's
+// name first), taken into the ANSI code page as Windows' own main would give
+// them, then ReadOptions. An argument that the code page cannot hold exactly
+// is a faulty command line (error box, usage, exit code 2), never read as a
+// different path.
+void ReadProgramOptions(const std::vector<std::wstring>& arguments);
 
 // Forgets the parsed command line (tests).
 void ResetCommandLine();

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <string>
+
 #include "app/ExitCodes.h"
 #include "tests/support/ModelTest.h"
 
@@ -148,6 +150,65 @@ TEST_F(CommandLineTest, WithoutParserEverySwitchIsAbsent) {
   std::string value;
   EXPECT_FALSE(CommandLineHas("i"));
   EXPECT_FALSE(CommandLineValue("uninstaller-path", value));
+}
+
+
+// ---- arguments as Windows hands them over (wide) ----------------------------
+
+struct WideCase {
+  const char* name;
+  unsigned codePage;
+  std::wstring gameFolder;
+  std::string read;  // the bytes the install works with; empty: refused
+};
+
+class WideArgumentsTest : public ModelTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideArgumentsTest, TakenIntoTheCodePageOrRefused) {
+  const WideCase& c = GetParam();
+  os.system.codePage = c.codePage;
+  const int code = ExitCodeOf([&] {
+    ReadProgramOptions({L"gwsvc.exe", L"-i", L"--install-dlls", c.gameFolder, L"--uninstaller-path", c.gameFolder});
+  });
+  if (c.read.empty()) {
+    // A faulty command line: never a different path.
+    EXPECT_EQ(kExitUsage, code);
+    ASSERT_EQ(2u, os.ui.boxes.size());
+    EXPECT_EQ("  **ERROR: Error in command-line option specified.\n", os.ui.boxes[0].text);
+    EXPECT_NE(std::string::npos, os.ui.boxes[1].text.find("Install the Glintwatch DLLs at the given location"));
+    EXPECT_FALSE(options.installDlls);
+    EXPECT_EQ(nullptr, parsedCommandLine);
+    return;
+  }
+  EXPECT_EQ(-1, code);
+  EXPECT_TRUE(options.installDlls);
+  EXPECT_EQ(c.read, options.dllPath);
+  std::string uninstallerFolder;
+  EXPECT_TRUE(CommandLineValue("uninstaller-path", uninstallerFolder));
+  EXPECT_EQ(c.read, uninstallerFolder);
+  EXPECT_TRUE(os.ui.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, WideArgumentsTest,
+    ::testing::Values(
+        WideCase{"Ascii", 1252, L"C:\\Games\\Quillbarrow", "C:\\Games\\Quillbarrow"},
+        WideCase{"WesternLetters", 1252, L"C:\\Spiele\\Gr\u00F6\u00DFe", "C:\\Spiele\\Gr\xF6\xDF" "e"},
+        // The euro sign sits at 0x80 in code page 1252, not at its own number.
+        WideCase{"EuroSign", 1252, L"C:\\\u20ACuro", "C:\\\x80uro"},
+        WideCase{"CjkInWestern", 1252, L"C:\\\u6E38\u620F", ""},
+        // A best fit would read Omega as "O": a different folder.
+        WideCase{"NoBestFit", 1252, L"C:\\\u03A9mega", ""},
+        WideCase{"LoneSurrogate", 1252, std::wstring(L"C:\\") + static_cast<wchar_t>(0xD800), ""},
+        WideCase{"CjkInUtf8", 65001, L"C:\\\u6E38\u620F", "C:\\\xE6\xB8\xB8\xE6\x88\x8F"},
+        WideCase{"WesternInAsciiOnly", 20127, L"C:\\Gr\u00F6\u00DFe", ""}),
+    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, ProgramNameOutsideTheCodePageIsNoFault) {
+  // Started from a folder the code page cannot name: the name is not used as a path.
+  EXPECT_EQ(-1, ExitCodeOf([&] { ReadProgramOptions({L"C:\\\u6E38\u620F\\gwsvc.exe", L"-i"}); }));
+  EXPECT_TRUE(CommandLineHas("i"));
+  EXPECT_TRUE(os.ui.boxes.empty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ enum ExitCode : int {
   kExitServiceNotCreated = 5,
   kExitNoRights = 6,              // not an administrator, or the game configuration cannot be written
   kExitStoppedUnattended = 7,     // an unattended install stopped before its end
+  kExitUnexpectedFailure = 8,     // an unexpected exception ended the run (the log names it)
+  kExitSetupBusy = 9,             // another setup held the setup lock for the whole wait
 };
 
 }  // namespace gw

@@ -3,14 +3,17 @@
 #include <wx/app.h>
 #include <wx/icon.h>
 
+#include <string>
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "app/ExitCodes.h"
+#include "app/LastResort.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPlatform.h"
 #include "app/SetupLog.h"
 #include "app/SetupOptions.h"
-#include "app/Version.h"
-#include "support/SystemChecks.h"
+#include "app/StartUp.h"
 #include "ui/MainWizard.h"
 
 #ifndef __WXMSW__
@@ -22,14 +25,42 @@ namespace gw {
 class GWSvcSetup : public wxApp {
  public:
   bool OnInit() override;
+
+  // Whatever escapes a handler, OnInit or the process ends here instead of
+  // in the toolkit's Abort/Retry/Ignore box.
+  bool OnExceptionInMainLoop() override { EndOnUnexpectedFailure(CurrentExceptionText()); }
+  void OnUnhandledException() override { EndOnUnexpectedFailure(CurrentExceptionText()); }
+  // Reached only in toolkit builds that catch crashes (the static Windows
+  // build does not).
+  void OnFatalException() override { EndOnUnexpectedFailure("a fatal exception"); }
+
+ private:
+  SetupLock setupLock_;  // held until the process ends
 };
 
+namespace {
+
+// The arguments as the toolkit read them from the system, before any
+// conversion of its own.
+std::vector<std::wstring> WideArguments(const wxArrayString& arguments) {
+  std::vector<std::wstring> wide;
+  for (const wxString& argument : arguments) wide.push_back(argument.ToStdWstring());
+  return wide;
+}
+
+}  // namespace
+
 bool GWSvcSetup::OnInit() {
+  InstallLastResort();
   InstallPlatform(&ProgramPlatform());
 
   mainFrame = new MainFrame();
   MainWizard* wizard = mainFrame->Wizard();
-  ReadOptions(argc, argv);
+  ReadProgramOptions(WideArguments(argv.GetArguments()));
+
+  // Help and a faulty command line end before this; every run from here
+  // holds the setup lock.
+  setupLock_ = BeginSetup();
 
   if (Options().noDisplay) {
     mainFrame->Hide();
@@ -37,14 +68,6 @@ bool GWSvcSetup::OnInit() {
   } else {
     wizard->Show();
   }
-
-  // Every run starts a fresh setup log.
-  const std::string logPath = SetupLogPath();
-  if (!logPath.empty()) Os().files.RemoveFile(logPath);
-  AppendLog(nullptr, Format("Starting Glintwatch Service Installer (v%d.%d) (%s)\n", kVersionMajor, kVersionMinor,
-                            Os().system.LocalDateTimeText().c_str()));
-  AppendLog(nullptr, Format("  %s %s\n", Os().system.OsDescription().c_str(), IsWow64() ? "64-bit" : "32-bit"));
-  AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
 
   mainFrame->SetIcon(wxICON(IDI_GWLOGO));
   Os().ui.Pump();

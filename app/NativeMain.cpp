@@ -11,9 +11,14 @@
 //   GW_MODEL_AGREEMENT=agree|disagree|escape|close
 //                                   the agreement dialog is answered from code
 //                                   as soon as it is up
+//   GW_MODEL_THROW_AT_PUMP=n        the n-th pump (1: the one before the wizard)
+//                                   throws std::bad_alloc
+//   GW_MODEL_LOCK=held|abandoned    another setup holds the setup lock for ever,
+//                                   or ended without releasing it
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <wx/app.h>
@@ -21,6 +26,7 @@
 #include <wx/utils.h>
 
 #include "app/ProgramPlatform.h"
+#include "app/SetupLock.h"
 #include "platform/WxUi.h"
 #include "platform/model/ModelPlatform.h"
 #include "ui/ScriptedAgreement.h"
@@ -100,6 +106,20 @@ Platform& ProgramPlatform() {
     else
       created->ui.passTo = new WxUi();
     if (const char* agreement = std::getenv("GW_MODEL_AGREEMENT")) ScriptAgreement(agreement);
+    if (const char* at = std::getenv("GW_MODEL_THROW_AT_PUMP")) {
+      const int throwAt = std::atoi(at);
+      model::ScriptedUi* ui = &created->ui;
+      ui->onPump = [ui, throwAt, before = ui->onPump] {
+        if (ui->pumps == throwAt) throw std::bad_alloc();
+        if (before) before();
+      };
+    }
+    if (const char* lock = std::getenv("GW_MODEL_LOCK")) {
+      model::ModelMutex& mutex = created->system.mutexes[kSetupLockName];
+      mutex.heldByOther = true;
+      mutex.abandoned = std::strcmp(lock, "abandoned") == 0;
+      if (mutex.abandoned) mutex.releasedAt = 0;
+    }
     return created;
   }();
   return model->platform;

@@ -110,6 +110,8 @@ std::unique_ptr<FolderHold> HoldOwnFolder(FileSystemApi& files, const std::strin
 
 }  // namespace
 
+void FailGameConfiguration(RunHost& host, const char* verb) { FailConfiguration(host.View(), host, verb); }
+
 ClientFolders MakeClientFolders(const std::string& gameFolder) {
   return {gameFolder + "\\gw", gameFolder + "\\gw\\htm", gameFolder + "\\gw\\dll"};
 }

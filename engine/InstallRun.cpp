@@ -53,8 +53,7 @@ void InstallUninstallRun(RunHost& host, RunPageFlags& flags) {
   run.view.SetDefaultStyle(TextStyle::Normal);
 
   run.firewallWanted = firewallWanted;
-  RunStartSteps(run);
-  const bool finished = installMode ? RunInstallSteps(run) : RunUninstallSteps(run);
+  const bool finished = RunStartSteps(run) && (installMode ? RunInstallSteps(run) : RunUninstallSteps(run));
   if (finished) flags.runFinished = true;
 }
 

@@ -8,8 +8,9 @@
 namespace gw::testing {
 namespace {
 
-const std::string kStart = Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") +
-                           "OK\n" + Pad("Opening Service Control Manager") + "OK\n";
+const std::string kRights =
+    Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") + "OK\n";
+const std::string kStart = kRights + Pad("Opening Service Control Manager") + "OK\n";
 const std::string kNoneFound = Pad("Searching for GlntWchA") + "None Found - OK\n";
 const std::string kExtracted = Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "OK\n";
 // The path goes through "%-35s" inside the quotes.
@@ -314,9 +315,9 @@ const StopCase kStops[] = {
     {"ServiceANotUnpacked", [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kServiceAPath); },
      kStart + kNoneFound + Pad("Extracting GlntWchA service"), "  ERROR:  Unpacking the Glintwatch service failed.",
      TextStyle::Good},
+    // Checked before anything is changed: no manager, no search yet.
     {"AuthenticityFails", [](model::ModelPlatform& os) { os.trust.signatures.clear(); },
-     kStart + kNoneFound + Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") +
-         "ERROR\n",
+     kRights + Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "ERROR\n",
      "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad},
     {"ServiceDoesNotStart", [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 5); },
      kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
@@ -484,7 +485,7 @@ TEST_F(InstallRunTest, ClientFilesComeBetweenTheCheckAndTheRegistration) {
 TEST_F(InstallRunTest, MissingGameFolderEndsTheInstallBeforeTheService) {
   UseCommandLine({"--install-dlls", "C:\\Games\\Missing"});
   EXPECT_EQ(6, Idle());
-  EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch DLLs") +
+  EXPECT_EQ(kRights + Pad("Installing Glintwatch DLLs") +
                 "ERROR - Install drectory doesn't exist\nOK\n" + Pad("Enabling Glintwatch Client") +
                 "ERROR - Failed to create \"gwclgame.cfg\"\n",
             host.view.Text());
@@ -500,7 +501,7 @@ TEST_F(InstallRunTest, OverlongSystemDirectoryIsRefusedNotOverrun) {
   os.system.systemDirectory = directory;
   os.files.AddDir(directory);
   EXPECT_EQ(-1, Idle());
-  EXPECT_EQ(kStart + kNoneFound + Pad("Extracting GlntWchA service"), host.view.Text());
+  EXPECT_EQ(kRights + Pad("Extracting GlntWchA service"), host.view.Text());
   EXPECT_EQ(std::vector<std::string>{"  ERROR:  Unpacking the Glintwatch service failed."}, os.ui.BoxTexts());
   EXPECT_FALSE(os.files.HasFile(directory + "\\GlntWchA.exe"));
   EXPECT_EQ(0, os.core.CountCalls("CreateFileW:new"));

@@ -2,6 +2,7 @@
 // service executable and its check, client files, registration and start of
 // GlntWchA, and the firewall rules.
 #include <string>
+#include <utility>
 
 #include "app/ExitCodes.h"
 #include "app/Messages.h"
@@ -21,12 +22,10 @@
 
 namespace gw {
 
-namespace {
-
 // The run stops with Back enabled. Unattended, nobody is there to press
 // Back, so the process ends instead of waiting in a hidden wizard, and with
 // a code that cannot be mistaken for success.
-bool StopRun(RunContext& run) {
+bool StopInstallRun(RunContext& run) {
   run.host.EnableBack(true);
   if (!Options().noPrompts && !Options().noDisplay) return false;
   run.view.SetDefaultStyle(TextStyle::Normal);
@@ -34,6 +33,8 @@ bool StopRun(RunContext& run) {
                         static_cast<int>(kExitStoppedUnattended)));
   EndRun(run, kExitStoppedUnattended);
 }
+
+namespace {
 
 void RemoveEarlierSuite(RunContext& run) {
   if (run.driverK) {
@@ -65,10 +66,15 @@ void RemoveEarlierSuite(RunContext& run) {
   SleepAndPump(40, 10);
 }
 
+// The new service was unpacked and its signature checked before the old
+// suite was touched; now that the old one is gone it takes its place.
 bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
   WriteLabel(run, "Extracting GlntWchA service");
   run.view.SetDefaultStyle(TextStyle::Good);
-  if (servicePath.empty() || UnpackPack(PackServiceA, PackServiceA_Data, servicePath.c_str()) != kUnpackOk) {
+  const std::string staged = std::move(run.stagedServiceA);
+  run.stagedServiceA.clear();
+  if (servicePath.empty() || staged.empty() || !Os().files.ReplaceFile(staged, servicePath)) {
+    if (!staged.empty()) Os().files.RemoveFile(staged);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
     return false;
   }
@@ -200,8 +206,8 @@ bool RunInstallSteps(RunContext& run) {
 
   std::string servicePath;
   SystemFilePath("\\GlntWchA.exe", servicePath);
-  if (!ExtractServiceA(run, servicePath)) return StopRun(run);
-  if (!VerifyServiceA(run, servicePath)) return StopRun(run);
+  if (!ExtractServiceA(run, servicePath)) return StopInstallRun(run);
+  if (!VerifyServiceA(run, servicePath)) return StopInstallRun(run);
 
   const SetupOptions& options = Options();
   const ClientFolders folders = MakeClientFolders(options.dllPath);
@@ -211,7 +217,7 @@ bool RunInstallSteps(RunContext& run) {
   }
 
   RegisterServiceA(run, servicePath);
-  if (!StartServiceA(run)) return StopRun(run);
+  if (!StartServiceA(run)) return StopInstallRun(run);
   AddFirewallRules(run, servicePath);
 
   Pump();

@@ -9,6 +9,7 @@
 #include "app/SetupLog.h"
 #include "app/SetupOptions.h"
 #include "app/WebAddresses.h"
+#include "engine/InstallChecks.h"
 #include "engine/RunSteps.h"
 #include "engine/ServiceControl.h"
 #include "engine/Suite.h"
@@ -47,7 +48,7 @@ void CheckPrivileges(RunContext& run) {
 }
 
 // Before any service is touched, whatever the later steps do.
-void RecordUninstaller() {
+void RecordUninstaller(RunContext& run) {
   if (CommandLineHas("no-uninstall")) return;
   std::string folder;
   if (CommandLineValue("uninstaller-path", folder)) {
@@ -55,7 +56,7 @@ void RecordUninstaller() {
   } else {
     folder = Options().dllPath;  // empty without install-dlls: the system directory
   }
-  RegisterUninstaller(folder);
+  RegisterUninstaller(folder, &run.view);
 }
 
 void OpenManager(RunContext& run) {
@@ -73,15 +74,19 @@ void OpenManager(RunContext& run) {
 
 }  // namespace
 
-void RunStartSteps(RunContext& run) {
+bool RunStartSteps(RunContext& run) {
   CheckAdministrator(run);
   CheckPrivileges(run);
-  if (installMode) RecordUninstaller();
+  if (installMode) {
+    if (!CheckBeforeChanging(run)) return StopInstallRun(run);
+    RecordUninstaller(run);
+  }
   OpenManager(run);
   WriteLabel(run, "Searching for GlntWchA");
   run.serviceA = OpenSuiteService(run.manager, kServiceA);
   run.serviceB = OpenSuiteService(run.manager, kServiceB);
   run.driverK = OpenSuiteService(run.manager, kDriverK);
+  return true;
 }
 
 }  // namespace gw

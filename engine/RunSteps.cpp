@@ -28,6 +28,7 @@ void SleepAndPump(int rounds, std::uint32_t milliseconds) {
 }
 
 void EndRun(RunContext& run, int exitCode) {
+  if (!run.stagedServiceA.empty()) Os().files.RemoveFile(run.stagedServiceA);
   run.host.ForceClose();
   Os().system.ExitProcess(exitCode);
   std::abort();  // not reached

@@ -21,6 +21,9 @@ struct RunContext {
   ServiceHandle driverK;
   // One record for every stop of the run, never cleared between them.
   ServiceStatus status;
+  // The new GlntWchA.exe, unpacked and checked beside the old one before
+  // anything was changed; it takes the old one's place once that is gone.
+  std::string stagedServiceA;
 };
 
 // A step name padded to 35 columns, with no line end.
@@ -33,17 +36,23 @@ void Pump();
 // `rounds` times (sleep `milliseconds`, pump).
 void SleepAndPump(int rounds, std::uint32_t milliseconds);
 
-// Forced close of the page, then the end of the process.
+// Forced close of the page, then the end of the process (a staged
+// GlntWchA.exe that never took its place goes first).
 [[noreturn]] void EndRun(RunContext& run, int exitCode);
 // A fresh manager after a deletion or creation; ends the process with exit
 // code 3 when none can be had.
 void ReopenManagerOrEnd(RunContext& run);
 
+// An install that cannot go on stops with Back enabled (returns false);
+// unattended, it ends the process with exit code 7.
+bool StopInstallRun(RunContext& run);
+
 // The steps of the run after the start they share.
 // Returns true when the run reached its normal end.
 bool RunInstallSteps(RunContext& run);
 bool RunUninstallSteps(RunContext& run);
-// Rights checks, un-installer record (install), manager, search.
-void RunStartSteps(RunContext& run);
+// Rights checks, the checks before any change and the un-installer record
+// (install), manager, search. False when the run stopped.
+bool RunStartSteps(RunContext& run);
 
 }  // namespace gw

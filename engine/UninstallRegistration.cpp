@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string>
 
 #include "app/SetupLog.h"
 #include "app/SetupOptions.h"
@@ -71,23 +72,52 @@ bool OpenUninstallKey(RegistryApi& registry, KeyHandle& key) {
   return registry.OpenKey(subKey, kKeyAllAccess, key) == 0;
 }
 
-}  // namespace
-
-void RegisterUninstaller(const std::string& folder) {
-  SystemApi& system = Os().system;
-  const std::string program = system.ExecutablePath();
+// Where the copy of the running program goes in `folder` (the system
+// directory when empty); empty when there is no such place.
+std::string UninstallerIn(const std::string& folder, const std::string& program) {
   const std::string::size_type cut = program.rfind('\\');
   const std::string fileName = cut == std::string::npos ? program : program.substr(cut + 1);
-
   std::string uninstaller = folder.empty() ? SharedSystemDirectory() : folder;
-  if (uninstaller.empty()) return;  // no system directory: nowhere sensible to put it
+  if (uninstaller.empty()) return {};  // no system directory: nowhere sensible to put it
   uninstaller += "\\" + fileName;
   // The command must fit the path buffer with " -u" after it; a longer
   // folder is refused rather than cut into a different path.
-  if (!FitsPathBuffer(uninstaller + " -u")) return;
+  if (!FitsPathBuffer(uninstaller + " -u")) return {};
+  return uninstaller;
+}
 
+// A copy there now: a fresh one, or the running program itself (a copy onto
+// itself fails, and none is needed).
+bool CopyIsThere(const std::string& program, const std::string& uninstaller) {
   FileSystemApi& files = Os().files;
-  if (files.FileExists(program)) files.CopyFile(program, uninstaller);  // fails harmlessly onto itself
+  if (EqualIgnoringCase(program, uninstaller)) return files.FileExists(program);
+  return files.FileExists(program) && files.CopyFile(program, uninstaller);
+}
+
+// The un-installer copy that the entry may name: in `folder`, else in the
+// system directory; empty when neither could be made.
+std::string PlaceUninstaller(const std::string& folder, TextView* view) {
+  const std::string program = Os().system.ExecutablePath();
+  const std::string wanted = UninstallerIn(folder, program);
+  if (!wanted.empty() && CopyIsThere(program, wanted)) return wanted;
+  const std::string fallback = folder.empty() ? std::string() : UninstallerIn("", program);
+  if (!fallback.empty() && CopyIsThere(program, fallback)) {
+    AppendLog(view, Format("WARNING - The un-installer could not be copied to \"%s\"; it is registered at \"%s\" "
+                           "instead\n",
+                           wanted.empty() ? folder.c_str() : wanted.c_str(), fallback.c_str()));
+    return fallback;
+  }
+  AppendLog(view, Format("WARNING - The un-installer could not be copied to \"%s\"; the uninstall entry is left as "
+                         "it was\n",
+                         wanted.empty() ? folder.c_str() : wanted.c_str()));
+  return {};
+}
+
+}  // namespace
+
+void RegisterUninstaller(const std::string& folder, TextView* view) {
+  const std::string uninstaller = PlaceUninstaller(folder, view);
+  if (uninstaller.empty()) return;
 
   RegistryApi& registry = Os().registry;
   KeyHandle key;

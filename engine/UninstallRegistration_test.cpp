@@ -149,6 +149,7 @@ TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
   const char* order[] = {"UninstallString", "DisplayName", "DisplayVersion", "HelpLink", "URLInfoAbout", "Publisher"};
   for (int failing = 0; failing < 6; ++failing) {
     model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, kProgram);
     fresh.core.FailCall("RegSetValueExA", 5, -1, failing);
     RegisterUninstaller("");
     for (int i = 0; i < 6; ++i)
@@ -204,9 +205,10 @@ TEST_F(RegisterUninstallerTest, SilentFailures) {
        },
        true, false},
       {"created but not opened", [](model::ModelPlatform& os) { os.core.FailCall("RegOpenKeyExA", 5, 2); }, true, false},
+      // No copy, no entry naming one.
       {"program file missing", [](model::ModelPlatform& os) { os.files.RemoveFile(os.system.executablePath); }, false,
-       true},
-      {"copy refused", [](model::ModelPlatform& os) { os.core.FailCall("CopyFileA", 5); }, false, true},
+       false},
+      {"copy refused", [](model::ModelPlatform& os) { os.core.FailCall("CopyFileA", 5); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,9 +232,10 @@ TEST_F(RegisterUninstallerTest, FolderTooLongForThePathIsRefused) {
   os.files.AddDir(fits);
   os.files.AddDir(tooLong);
 
+  // Refused, not cut: the copy in the system directory stands in.
   RegisterUninstaller(tooLong);
   EXPECT_FALSE(os.files.HasFile(tooLong + "\\gwsvc.exe"));
-  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
+  EXPECT_EQ(std::string("\"C:\\windows\\system32\\gwsvc.exe\" -u") + '\0', Text("UninstallString"));
 
   RegisterUninstaller(fits);
   EXPECT_TRUE(os.files.HasFile(fits + "\\gwsvc.exe"));

@@ -17,6 +17,7 @@ enum class HandleKind {
   Certificate,
   ComObject,
   Bstr,
+  Mutex,
 };
 
 using RawHandle = std::uintptr_t;
@@ -72,5 +73,6 @@ using CryptMsgHandle = Handle<HandleKind::CryptMsg>;
 using CertificateHandle = Handle<HandleKind::Certificate>;
 using ComHandle = Handle<HandleKind::ComObject>;
 using BstrHandle = Handle<HandleKind::Bstr>;
+using MutexHandle = Handle<HandleKind::Mutex>;
 
 }  // namespace gw

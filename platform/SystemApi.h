@@ -10,6 +10,14 @@
 
 namespace gw {
 
+// What one try to take a named mutex found.
+enum class MutexTry {
+  Taken,
+  TakenAbandoned,  // its last owner ended without releasing it; it is ours now
+  Busy,            // another process holds it
+  Failed,
+};
+
 struct PrivilegeId {
   std::uint32_t low = 0;
   std::int32_t high = 0;
@@ -44,6 +52,20 @@ class SystemApi : public HandleCloser {
   virtual bool QueryWow64(bool& isWow64) = 0;
   // Bytes from the system's cryptographic random source; false when it fails.
   virtual bool RandomBytes(void* buffer, std::size_t size) = 0;
+
+  // --- text ---
+  // WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS) with the used-default
+  // flag: false when a character has no exact form in the ANSI code page,
+  // so that nothing is ever turned into a different character.
+  virtual bool WideToAnsi(const std::wstring& text, std::string& ansi) = 0;
+
+  // --- named mutexes (one setup at a time) ---
+  // CreateMutexA(NULL, FALSE, name), which opens it when it exists; empty
+  // when it can be neither created nor opened.
+  virtual MutexHandle OpenNamedMutex(const std::string& name) = 0;
+  // WaitForSingleObject(mutex, 0): takes the mutex when nobody holds it.
+  // Waiting is the caller's, through the one clock.
+  virtual MutexTry TryTakeMutex(const MutexHandle& mutex) = 0;
 
   // --- tokens ---
   // AllocateAndInitializeSid(S-1-5-32-544) + CheckTokenMembership(NULL) + FreeSid.

@@ -43,7 +43,7 @@ Ended RunNative(const std::vector<std::string>& args, const std::vector<std::pai
   const pid_t child = fork();
   if (child == 0) {
     for (const char* knob : {"GW_MODEL_SUITE", "GW_MODEL_MANAGER", "GW_MODEL_ADMIN", "GW_MODEL_ANSWERS",
-                             "GW_MODEL_AGREEMENT"})
+                             "GW_MODEL_AGREEMENT", "GW_MODEL_THROW_AT_PUMP", "GW_MODEL_LOCK"})
       unsetenv(knob);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     dup2(errorsFile, 2);
@@ -125,7 +125,31 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoServiceManager", {}, {kScripted, {"GW_MODEL_MANAGER", "unavailable"}}, 3,
                  "Cannot open a handle to the service control manager"},
         ExitCase{"NoPromptsWithoutInstallOrUninstall", {"--no-prompts"}, {kScripted}, 2,
-                 "You must specify install or un-install"}),
+                 "You must specify install or un-install"},
+        // An exception nobody expected, from start-up (before the wizard's
+        // loop) and from inside the run (an event handler of that loop).
+        ExitCase{"UnexpectedFailureAtStartUp", {"-i", "--no-prompts", "--i-accept-the-gw-eula"},
+                 {kScripted, {"GW_MODEL_THROW_AT_PUMP", "1"}}, 8, "Setup ended on an unexpected failure"},
+        ExitCase{"UnexpectedFailureInTheRun", {"-i", "--no-prompts", "--i-accept-the-gw-eula"},
+                 {kScripted, {"GW_MODEL_THROW_AT_PUMP", "4"}}, 8, "Setup ended on an unexpected failure"},
+        // Another setup holds the lock for ever, or was killed holding it.
+        ExitCase{"SetupLockHeldForEver", {"-i", "--no-prompts", "--i-accept-the-gw-eula"},
+                 {kScripted, {"GW_MODEL_LOCK", "held"}}, 9, "Another Glintwatch setup is still running"},
+        ExitCase{"SetupLockAbandoned", {"-i", "--no-prompts", "--i-accept-the-gw-eula"},
+                 {kScripted, {"GW_MODEL_LOCK", "abandoned"}}, 0, nullptr},
+        ExitCase{"HelpNeedsNoLock", {"--help"}, {kScripted, {"GW_MODEL_LOCK", "held"}}, 2,
+                 "Display this help message"}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// Without a display the last resort shows nothing: the run ends at once.
+TEST(NativeExitNoDisplay, UnexpectedFailureShowsNoBox) {
+  ASSERT_EQ(0, access(NativeProgram().c_str(), X_OK)) << "build gwsvc_native first: " << NativeProgram();
+  for (const char* pump : {"1", "4"}) {
+    const Ended ended =
+        RunNative({"-i", "--no-display", "--i-accept-the-gw-eula"}, {kScripted, {"GW_MODEL_THROW_AT_PUMP", pump}});
+    EXPECT_EQ(8, ended.code) << pump << ended.errors;
+    EXPECT_EQ(std::string::npos, ended.errors.find("box:")) << pump << ended.errors;
+  }
+}
 
 }  // namespace

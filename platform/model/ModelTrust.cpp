@@ -29,18 +29,26 @@ Bytes ModelSigningTime(std::uint64_t fileTime) {
   return encoded;
 }
 
+const ModelSignature* ModelTrust::Find(const std::wstring& path) const {
+  auto found = signatures.find(path);
+  if (found == signatures.end() && path.size() > kStagedSuffix.size() &&
+      path.compare(path.size() - kStagedSuffix.size(), kStagedSuffix.size(), kStagedSuffix) == 0)
+    found = signatures.find(path.substr(0, path.size() - kStagedSuffix.size()));
+  return found == signatures.end() ? nullptr : &found->second;
+}
+
 long ModelTrust::VerifyTrust(const std::wstring& path) {
   core_.calls.push_back("WinVerifyTrust");
-  auto found = signatures.find(path);
-  if (found == signatures.end()) return kTrustNoSignature;
-  return found->second.trustResult;
+  const ModelSignature* found = Find(path);
+  if (found == nullptr) return kTrustNoSignature;
+  return found->trustResult;
 }
 
 bool ModelTrust::QueryEmbeddedSignature(const std::wstring& path, CertStoreHandle& store, CryptMsgHandle& message) {
   if (core_.ShouldFail("CryptQueryObject")) return false;
-  auto found = signatures.find(path);
-  if (found == signatures.end() || !found->second.embedded) return false;
-  current_ = &found->second;
+  const ModelSignature* found = Find(path);
+  if (found == nullptr || !found->embedded) return false;
+  current_ = found;
   store = CertStoreHandle(kStore, this);
   message = CryptMsgHandle(kMessage, this);
   liveHandles += 2;

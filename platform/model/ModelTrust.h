@@ -49,8 +49,11 @@ class ModelTrust : public TrustApi {
  public:
   explicit ModelTrust(ModelCore& core) : core_(core) {}
 
-  // Signatures by file path (as the program passes it, widened).
+  // Signatures by file path (as the program passes it, widened). A file
+  // unpacked beside its final place under the final name + ".gwnew" carries
+  // the signature given for the final name: it holds the same bytes.
   std::map<std::wstring, ModelSignature> signatures;
+  static inline const std::wstring kStagedSuffix = L".gwnew";
   int liveHandles = 0;
   // Handles in the order they were closed: "CertFreeCertificateContext:signer",
   // "CertFreeCertificateContext:timestamp", "CertCloseStore", "CryptMsgClose".
@@ -78,6 +81,7 @@ class ModelTrust : public TrustApi {
   void CloseRaw(HandleKind kind, RawHandle raw) override;
 
  private:
+  const ModelSignature* Find(const std::wstring& path) const;
   ModelCore& core_;
   const ModelSignature* current_ = nullptr;
 };

@@ -230,5 +230,70 @@ TEST(Win32Handles, ClosingKeepsTheLastError) {
   EXPECT_EQ(kErrorServiceExists, ::GetLastError());
 }
 
+
+// Arguments: what the prefix's ANSI code page (1252) holds exactly, and
+// nothing turned into a look-alike.
+TEST_F(Win32System, WideToAnsiTakesOnlyWhatTheCodePageHolds) {
+  ASSERT_EQ(1252u, ::GetACP()) << "the prefix's ANSI code page";
+  const struct {
+    std::wstring wide;
+    bool held;
+    std::string ansi;
+  } cases[] = {
+      {L"C:\\Spiele\\Gr\u00F6\u00DFe", true, "C:\\Spiele\\Gr\xF6\xDF" "e"},
+      {L"\u20AC", true, "\x80"},
+      {L"", true, ""},
+      {L"C:\\\u6E38\u620F", false, ""},
+      {L"\u03A9mega", false, ""},  // a best fit would give "Omega"
+  };
+  for (const auto& c : cases) {
+    std::string ansi = "unchanged";
+    EXPECT_EQ(c.held, system.WideToAnsi(c.wide, ansi)) << c.ansi;
+    if (c.held) {
+      EXPECT_EQ(c.ansi, ansi);
+    }
+  }
+}
+
+struct MutexProbe {
+  SystemApi* system;
+  std::string name;
+  MutexTry found;
+};
+
+// Opens the mutex and tries it; ends holding it when it took it.
+DWORD WINAPI TryFromAnotherThread(void* data) {
+  auto* probe = static_cast<MutexProbe*>(data);
+  MutexHandle other = probe->system->OpenNamedMutex(probe->name);
+  probe->found = other ? probe->system->TryTakeMutex(other) : MutexTry::Failed;
+  return 0;
+}
+
+// The setup lock: free, held by another holder, and left behind by a
+// thread that ended holding it.
+TEST_F(Win32System, NamedMutexIsTakenBusyOrAbandoned) {
+  const std::string name = "Global\\GlintwatchSetupTest" + std::to_string(::GetCurrentProcessId());
+  MutexHandle first = system.OpenNamedMutex(name);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(MutexTry::Taken, system.TryTakeMutex(first));
+
+  // Another thread (as another process would) finds it busy.
+  MutexProbe probe{&system, name, MutexTry::Failed};
+  HANDLE thread = ::CreateThread(nullptr, 0, TryFromAnotherThread, &probe, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  ::WaitForSingleObject(thread, 10000);
+  ::CloseHandle(thread);
+  EXPECT_EQ(MutexTry::Busy, probe.found);
+
+  // Released here, taken there, and that thread ends without releasing it.
+  ASSERT_TRUE(::ReleaseMutex(reinterpret_cast<HANDLE>(first.get())));
+  thread = ::CreateThread(nullptr, 0, TryFromAnotherThread, &probe, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  ::WaitForSingleObject(thread, 10000);
+  ::CloseHandle(thread);
+  EXPECT_EQ(MutexTry::Taken, probe.found);
+  EXPECT_EQ(MutexTry::TakenAbandoned, system.TryTakeMutex(first));
+}
+
 }  // namespace
 }  // namespace gw

@@ -11,9 +11,15 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Facilities.h"
+
+#ifndef WC_ERR_INVALID_CHARS
+#define WC_ERR_INVALID_CHARS 0x80
+#endif
 
 namespace gw {
 
@@ -85,6 +91,43 @@ class Win32System final : public SystemApi {
 
   bool RandomBytes(void* buffer, std::size_t size) override {
     return ::RtlGenRandom(buffer, static_cast<ULONG>(size)) != FALSE;
+  }
+
+  bool WideToAnsi(const std::wstring& text, std::string& ansi) override {
+    if (text.empty()) {
+      ansi.clear();
+      return true;
+    }
+    const int length = static_cast<int>(text.size());
+    // A UTF-8 ANSI code page holds every character but takes neither the
+    // best-fit flag nor the used-default flag; it refuses broken pairs itself.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultFlag = utf8 ? nullptr : &usedDefault;
+    const int size = ::WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, usedDefaultFlag);
+    if (size <= 0 || usedDefault) return false;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    if (::WideCharToMultiByte(CP_ACP, flags, text.data(), length, &out[0], size, nullptr, usedDefaultFlag) != size ||
+        usedDefault)
+      return false;
+    ansi = std::move(out);
+    return true;
+  }
+
+  MutexHandle OpenNamedMutex(const std::string& name) override {
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return {};
+    return MutexHandle(ToRaw(mutex), this);
+  }
+
+  MutexTry TryTakeMutex(const MutexHandle& mutex) override {
+    switch (::WaitForSingleObject(FromRaw<HANDLE>(mutex.get()), 0)) {
+      case WAIT_OBJECT_0: return MutexTry::Taken;
+      case WAIT_ABANDONED: return MutexTry::TakenAbandoned;
+      case WAIT_TIMEOUT: return MutexTry::Busy;
+      default: return MutexTry::Failed;
+    }
   }
 
   bool CheckAdministratorsMembership(bool& isMember) override {
@@ -160,7 +203,7 @@ class Win32System final : public SystemApi {
   }
 
   void CloseRaw(HandleKind kind, RawHandle raw) override {
-    if (kind == HandleKind::Token || kind == HandleKind::Process)
+    if (kind == HandleKind::Token || kind == HandleKind::Process || kind == HandleKind::Mutex)
       KeepingLastError([raw] { ::CloseHandle(FromRaw<HANDLE>(raw)); });
   }
 };

@@ -1,0 +1,78 @@
+#include "engine/InstallChecks.h"
+
+#include <string>
+
+#include "app/Messages.h"
+#include "app/SetupLog.h"
+#include "app/SetupOptions.h"
+#include "engine/ClientFiles.h"
+#include "engine/SystemPaths.h"
+#include "platform/Platform.h"
+#include "support/Authenticity.h"
+#include "support/Payload.h"
+
+namespace gw {
+
+namespace {
+
+// The new GlntWchA.exe waits under this name beside the old one.
+constexpr const char* kStagedSuffix = ".gwnew";
+
+// Missing, a file, an empty name or a share that does not answer: the
+// client file steps would find no folder and gwclgame.cfg could not be
+// created. Their lines, box and exit code come here, before anything is
+// stopped, instead of after.
+void CheckGameFolder(RunContext& run) {
+  const SetupOptions& options = Options();
+  if (!options.installDlls) return;
+  FileSystemApi& files = Os().files;
+  if (!files.DirExists(options.dllPath)) {
+    WriteLabel(run, "Installing Glintwatch DLLs");
+    WriteText(run, "ERROR - Install drectory doesn't exist\n");
+    WriteOk(run);
+    WriteLabel(run, "Enabling Glintwatch Client");
+    FailGameConfiguration(run.host, "create");
+  }
+  // A "gw" that is a file, or a gwclgame.cfg that is a folder.
+  const ClientFolders folders = MakeClientFolders(options.dllPath);
+  if (files.FileExists(folders.client) || files.DirExists(folders.client + "\\gwclgame.cfg")) {
+    WriteLabel(run, "Enabling Glintwatch Client");
+    FailGameConfiguration(run.host, "create");
+  }
+}
+
+// The same lines and boxes as the extraction and check at their usual
+// place; only nothing has been stopped or removed yet.
+bool StageServiceA(RunContext& run) {
+  std::string servicePath;
+  SystemFilePath("\\GlntWchA.exe", servicePath);
+  const std::string staged = servicePath.empty() ? std::string() : servicePath + kStagedSuffix;
+  if (staged.empty() || !FitsPathBuffer(staged) ||
+      UnpackPack(PackServiceA, PackServiceA_Data, staged.c_str()) != kUnpackOk) {
+    WriteLabel(run, "Extracting GlntWchA service");
+    run.view.SetDefaultStyle(TextStyle::Good);
+    ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
+    return false;
+  }
+  if (VerifyFileAuthenticity(staged.c_str()) == 0) {
+    Os().files.RemoveFile(staged);
+    WriteLabel(run, "Extracting GlntWchA service");
+    WriteOk(run);
+    WriteLabel(run, "Verifying service authenticity");
+    run.view.SetDefaultStyle(TextStyle::Bad);  // stays set: the run stops here
+    WriteText(run, "ERROR\n");
+    ShowMessage("  **ERROR: The extract file failed an authenticity check.");
+    return false;
+  }
+  run.stagedServiceA = staged;
+  return true;
+}
+
+}  // namespace
+
+bool CheckBeforeChanging(RunContext& run) {
+  CheckGameFolder(run);
+  return StageServiceA(run);
+}
+
+}  // namespace gw
