@@ -54,21 +54,26 @@ reg_dword() {
 }
 # ask <port> <payload> [wait-seconds]: one datagram from another process (a
 # fresh loopback socket on the host; Wine uses the host's network stack);
-# prints the reply or TIMEOUT.
+# prints the service's reply (datagrams from elsewhere are skipped) or TIMEOUT.
 ask() {
   /usr/bin/python3 - "$@" <<'EOF'
-import socket, sys
+import socket, sys, time
 port, payload = int(sys.argv[1]), sys.argv[2].encode("latin-1")
 wait = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", 0))
 s.sendto(payload, ("127.0.0.1", port))
-if wait > 0:
-    s.settimeout(wait)
+end = time.monotonic() + wait
+while wait > 0:
+    s.settimeout(max(end - time.monotonic(), 0.001))
     try:
-        print(s.recvfrom(1500)[0].decode("latin-1"))
-    except socket.timeout:
+        data, sender = s.recvfrom(65535)
+    except (socket.timeout, BlockingIOError):
         print("TIMEOUT")
+        break
+    if sender == ("127.0.0.1", port):
+        print(data.decode("latin-1"))
+        break
 EOF
 }
 marker_ran() { if [ -e "$WINEPREFIX/drive_c/gw-marker.txt" ]; then echo yes; else echo no; fi; }

@@ -92,9 +92,10 @@ path_k="$win_appdata\\GlntWchK.sys"
 
 # What an attacker without the publisher's key can offer, in a folder any user
 # may write to: our own programs unsigned, changed after signing, signed by
-# someone else, or by a self-made "Quorvale, Inc." certificate (signed with
-# SHA-256: Wine's WinVerifyTrust skips the chain policy for those), and a
-# program of the attacker's that leaves a marker file when it runs.
+# someone else, or by a "Quorvale, Inc." certificate of its own making (the
+# test PKI's forgeries, signed with SHA-256: Wine's WinVerifyTrust skips the
+# chain policy for those), and a program of the attacker's that leaves a
+# marker file when it runs.
 attack=$appdata/attack
 win_attack="$win_appdata\\attack"
 mkdir -p "$attack/real"
@@ -106,20 +107,16 @@ cp "$tools/marker.exe" "$attack/marker.exe"
 flip() {
   python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[0x464] ^= 1; open(sys.argv[2], "wb").write(d)' "$1" "$2"
 }
-{
+(
   osslsigncode remove-signature -in "$payload/GlntWchB.exe" -out "$attack/unsigned.exe" &&
     osslsigncode remove-signature -in "$payload/GlntWchK.sys" -out "$attack/unsigned.sys" &&
     flip "$payload/GlntWchB.exe" "$attack/tampered.exe" &&
     flip "$payload/GlntWchK.sys" "$attack/tampered.sys" &&
-    bash "$signing/sign.sh" "$attack/unsigned.exe" "$attack/otherpub.exe" --pki "$signing/pki" --signer otherpub &&
-    bash "$signing/sign.sh" "$attack/unsigned.exe" "$attack/lowercase.exe" --pki "$signing/pki" --signer lowercase &&
-    openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -keyout "$fx/self.key" -out "$fx/self.pem" \
-      -subj "/O=Quorvale, Inc./CN=Quorvale, Inc." -addext "extendedKeyUsage=codeSigning" \
-      -addext "keyUsage=critical,digitalSignature" &&
-    osslsigncode sign -certs "$fx/self.pem" -key "$fx/self.key" -h sha256 -n Glintwatch \
-      -in "$attack/unsigned.exe" -out "$attack/selfsigned.exe"
-} >"$fx/attack.log" 2>&1 || { echo "making the attack files failed: $(cat "$fx/attack.log")"; exit 2; }
-rm -f "$fx/self.key"
+    for signer in otherpub lowercase selfsigned rogue orphan leafissued; do
+      bash "$signing/sign.sh" "$attack/unsigned.exe" "$attack/$signer.exe" --pki "$signing/pki" --signer $signer ||
+        exit 1
+    done
+) >"$fx/attack.log" 2>&1 || { echo "making the attack files failed: $(cat "$fx/attack.log")"; exit 2; }
 
 # trustcheck <path>: the services' file check on its own ("trusted"/"refused");
 # its reasons are appended to $fx/trustcheck.err.
@@ -179,7 +176,10 @@ $win_attack\\unsigned.exe refused unsigned GlntWchB
 $win_attack\\tampered.exe refused GlntWchB changed after signing
 $win_attack\\otherpub.exe refused signed by another publisher
 $win_attack\\lowercase.exe refused signer "quorvale, inc." (case differs)
-$win_attack\\selfsigned.exe refused self-made SHA-256 "Quorvale, Inc." certificate
+$win_attack\\selfsigned.exe refused self-signed SHA-256 "Quorvale, Inc." certificate
+$win_attack\\rogue.exe refused "Quorvale, Inc." under a root nobody trusts
+$win_attack\\orphan.exe refused "Quorvale, Inc." whose chain cannot be completed
+$win_attack\\leafissued.exe refused "Quorvale, Inc." issued by another publisher's certificate
 $win_attack\\marker.exe refused the attacker's unsigned program
 $path_k trusted genuine signed GlntWchK.sys
 $win_attack\\unsigned.sys refused unsigned driver
@@ -190,9 +190,9 @@ $win_attack\\..\\attack\\good.exe refused a path with ..
 $win_attack\\link\\good.exe refused a path through a symbolic link
 $win_attack\\missing.exe refused a missing file
 EOF
-# Wine's WinVerifyTrust passes the self-made certificate; the chain policy stops it.
-t_contains "$fx/trustcheck.err" "signer's certificate chain refused" \
-  "the self-made certificate is refused by the chain policy"
+# Wine's WinVerifyTrust passes the forged certificates; the chain check stops them.
+t_eq 4 "$(grep -c "signer's certificate chain refused" "$fx/trustcheck.err")" \
+  "the four forged certificates are refused by the signer's chain check"
 
 # While the check holds a file (as the services do until the service runs),
 # another process can neither overwrite, rename nor delete it, nor rename the
