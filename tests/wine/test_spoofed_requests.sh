@@ -33,7 +33,6 @@ done
 # time-outs: about two and a half minutes.
 FAILING_RUN_TIMEOUT=300
 WIZARD_TITLE="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 3"
-DIALOG_TITLE="Glintwatch Services Test"
 KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 
@@ -78,7 +77,6 @@ EOF
 }
 marker_ran() { if [ -e "$WINEPREFIX/drive_c/gw-marker.txt" ]; then echo yes; else echo no; fi; }
 log_has() { gw_log_body | grep -qxF -- "$1"; }
-shown() { wine_wait_window "$1" 0 >/dev/null 2>&1; }
 
 # replace_test_copy <file> <by>: the attacker waits for setup to unpack the
 # genuine GlntWchB.exe and replaces it at once, before GlntWchA is asked to

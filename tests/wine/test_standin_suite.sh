@@ -75,9 +75,6 @@ KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 user=$(id -un)
 sysdir=$(wine_sysdir)
 win_sysdir="C:\\windows\\$(basename "$sysdir")"
-# A 32-bit program's HKLM\SOFTWARE view, for writing as well as reading.
-reg32=()
-[ "$bits" = 32 ] || reg32=(/reg:32)
 appdata=$(wine_appdata)
 # system32\LogFiles is exempt from WOW64 redirection: the same folder for both prefixes.
 logdir=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
