@@ -288,7 +288,7 @@ for kind in unsigned tampered; do
   ask "$port_b" "L$win_attack\\$kind.sys" 0 >/dev/null
   sleep 3
   t_eq "RUNNING type=1 start=3 path=$path_k" "$(svc state GlntWchK) $(svc config GlntWchK)" \
-    "load request for an $kind driver is refused"
+    "load request for the $kind driver is refused"
 done
 t_contains "$logdir/GlntWchB.log" "load request refused" "GlntWchB logs refused load requests"
 
