@@ -1,6 +1,8 @@
-/* GlntWchA stand-in: answers version requests and starts GlntWchB on request.
- * The rules behind the replies are described in README.md. */
+/* GlntWchA stand-in: answers version requests and starts GlntWchB on request,
+ * from a file signed by the suite's publisher only. The rules behind the
+ * replies are described in README.md. */
 #include "svcbase.h"
+#include "svctrust.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -14,6 +16,9 @@
 static BOOL g_haveLastStart;
 static DWORD g_lastStartDone;
 static BOOL g_lastStartFailed;
+/* Start requests refused because their file could not be authenticated,
+ * since this process started; the version reply reports them. */
+static DWORD g_authFailures;
 
 static BOOL on_started(unsigned short port)
 {
@@ -21,14 +26,17 @@ static BOOL on_started(unsigned short port)
            svc_reg_set_dword(KEY_A, "Port", port);
 }
 
+/* The caller holds the file open (svc_hold_trusted) until this returns, so the
+ * service control manager starts the very file that was checked. */
 static BOOL start_glntwchb(const char *path)
 {
     char bin[MAX_PATH + 8];
     SC_HANDLE scm, h;
     BOOL ok = FALSE;
 
-    /* An unquoted path with blanks would make the SCM try its prefixes first. */
-    if (strchr(path, ' ') && path[0] != '"')
+    /* An unquoted path with blanks would make the SCM try its prefixes first
+     * (the path holds no quotes: svc_hold_trusted refuses them). */
+    if (strchr(path, ' '))
         snprintf(bin, sizeof bin, "\"%s\"", path);
     else
         snprintf(bin, sizeof bin, "%s", path);
@@ -77,8 +85,16 @@ static void on_start_request(SOCKET s, const char *data, int len,
         svc_log("start request without a usable path");
         g_lastStartFailed = TRUE;
     } else {
+        svc_held_file held;
         svc_log("start request for GlntWchB from %s", path);
-        g_lastStartFailed = !start_glntwchb(path);
+        if (!svc_hold_trusted(path, &held)) {
+            g_authFailures++;
+            svc_log("failed authentication #%lu", (unsigned long)g_authFailures);
+            g_lastStartFailed = TRUE;
+        } else {
+            g_lastStartFailed = !start_glntwchb(path);
+            svc_release(&held);
+        }
     }
     g_haveLastStart = TRUE;
     g_lastStartDone = GetTickCount();
@@ -90,10 +106,9 @@ static void on_datagram(SOCKET s, const char *data, int len, const struct sockad
 {
     if (len == 1 && data[0] == 'v') {
         char text[96];
-        DWORD failures = 0;
         int n = snprintf(text, sizeof text, "GlntWchA %u (stand-in)", GW_STANDIN_VERSION);
-        if (svc_reg_get_dword(KEY_A, "AuthFailures", &failures) && failures != 0)
-            n += snprintf(text + n, sizeof text - n, " WARNING:%lu", (unsigned long)failures);
+        if (g_authFailures != 0)
+            n += snprintf(text + n, sizeof text - n, " WARNING:%lu", (unsigned long)g_authFailures);
         svc_log("version request from %s:%u", inet_ntoa(from->sin_addr), ntohs(from->sin_port));
         svc_reply(s, from, text, n);
     } else if (data[0] == 'l') {

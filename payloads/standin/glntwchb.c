@@ -1,9 +1,12 @@
-/* GlntWchB stand-in: answers version requests and loads the GlntWchK driver on request. */
+/* GlntWchB stand-in: answers version requests and loads the GlntWchK driver on
+ * request, from a file signed by the suite's publisher only. */
 #include "svcbase.h"
+#include "svctrust.h"
 
 #include <stdio.h>
 
 #define KEY_B "SOFTWARE\\Quorvale\\GlntWchB"
+#define START_TIMEOUT_MS 10000u
 
 static BOOL on_started(unsigned short port)
 {
@@ -18,10 +21,10 @@ static BOOL on_started(unsigned short port)
            svc_reg_set_dword(KEY_B, "Port", port);
 }
 
-static void load_driver(const char *path)
+/* The caller holds the driver file open (svc_hold_trusted) until this returns. */
+static void start_driver(const char *path)
 {
     SC_HANDLE scm, h;
-    svc_log("load request for GlntWchK from %s", path);
     scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     if (!scm) {
         svc_log("cannot open the service control manager (error %lu)", GetLastError());
@@ -31,11 +34,25 @@ static void load_driver(const char *path)
     if (h) {
         if (!StartServiceA(h, 0, NULL) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING)
             svc_log("cannot start GlntWchK (error %lu)", GetLastError());
+        else if (!svc_wait_state(h, SERVICE_RUNNING, START_TIMEOUT_MS))
+            svc_log("GlntWchK did not reach RUNNING");
         else
             svc_log("GlntWchK started");
         CloseServiceHandle(h);
     }
     CloseServiceHandle(scm);
+}
+
+static void load_driver(const char *path)
+{
+    svc_held_file held;
+    svc_log("load request for GlntWchK from %s", path);
+    if (!svc_hold_trusted(path, &held)) {
+        svc_log("load request refused");
+        return;
+    }
+    start_driver(path);
+    svc_release(&held);
 }
 
 static void on_datagram(SOCKET s, const char *data, int len, const struct sockaddr_in *from)

@@ -2,8 +2,10 @@
 # Runs the stand-in service suite and its test signatures in a fresh Wine
 # prefix (32-bit unless told): GlntWchA as a real service, GlntWchB started through it, the
 # GlntWchK driver loaded through GlntWchB, the start-request rules (l1/l2/l0/l3,
-# the WARNING counter), clean stop and delete; then the Authenticode fixtures
-# on the host and through WinVerifyTrust inside the prefix.
+# the WARNING counter), clean stop and delete; the file check behind every start
+# and load (signer, chain, tampering, links, files held open) and the spoofed
+# requests it stops; then the Authenticode fixtures on the host and through
+# WinVerifyTrust inside the prefix.
 #
 #   tests/wine/test_standin_suite.sh <build-dir of the mingw build> [32|64]
 # (default 32; 64 runs the same 32-bit programs in a 64-bit prefix)
@@ -20,7 +22,7 @@ payload=$build/standin-payload
 tools=$build/standin-tools
 signing=$build/signing
 for f in "$payload/GlntWchA.exe" "$payload/GlntWchB.exe" "$payload/GlntWchK.sys" \
-  "$tools/svcctl.exe" "$signing/root.der" "$signing/trustroot.exe" "$signing/wvtcheck.exe" \
+  "$tools/svcctl.exe" "$tools/marker.exe" "$tools/trustcheck.exe" "$signing/root.der" "$signing/trustroot.exe" "$signing/wvtcheck.exe" \
   "$signing/make-fixtures.sh"; do
   [ -f "$f" ] || { echo "missing $f (build the gw_standin_files and gw_standin_tools targets)"; exit 2; }
 done
@@ -73,10 +75,9 @@ KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 user=$(id -un)
 sysdir=$(wine_sysdir)
 win_sysdir="C:\\windows\\$(basename "$sysdir")"
-# A 32-bit program's HKLM\SOFTWARE view, for writing as well as reading.
-reg32=()
-[ "$bits" = 32 ] || reg32=(/reg:32)
 appdata=$(wine_appdata)
+# system32\LogFiles is exempt from WOW64 redirection: the same folder for both prefixes.
+logdir=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
 win_appdata="C:\\users\\$user\\AppData\\Roaming"
 mkdir -p "$appdata/Glint Watch" "$sysdir"
 cp "$payload/GlntWchA.exe" "$sysdir/"
@@ -85,6 +86,47 @@ cp "$payload/GlntWchB.exe" "$appdata/Glint Watch/"
 path_b="$win_appdata\\GlntWchB.exe"
 path_b_spaced="$win_appdata\\Glint Watch\\GlntWchB.exe"
 path_k="$win_appdata\\GlntWchK.sys"
+
+# What an attacker without the publisher's key can offer, in a folder any user
+# may write to: our own programs unsigned, changed after signing, signed by
+# someone else, or by a "Quorvale, Inc." certificate of its own making (the
+# test PKI's forgeries, signed with SHA-256: Wine's WinVerifyTrust skips the
+# chain policy for those), and a program of the attacker's that leaves a
+# marker file when it runs.
+attack=$appdata/attack
+win_attack="$win_appdata\\attack"
+mkdir -p "$attack/real"
+cp "$payload/GlntWchB.exe" "$attack/good.exe"
+cp "$payload/GlntWchB.exe" "$attack/real/good.exe"
+ln -s "$attack/real" "$attack/link"
+cp "$tools/marker.exe" "$attack/marker.exe"
+# flip <in> <out>: one byte of code changed after signing.
+flip() {
+  python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[0x464] ^= 1; open(sys.argv[2], "wb").write(d)' "$1" "$2"
+}
+(
+  osslsigncode remove-signature -in "$payload/GlntWchB.exe" -out "$attack/unsigned.exe" &&
+    osslsigncode remove-signature -in "$payload/GlntWchK.sys" -out "$attack/unsigned.sys" &&
+    flip "$payload/GlntWchB.exe" "$attack/tampered.exe" &&
+    flip "$payload/GlntWchK.sys" "$attack/tampered.sys" &&
+    for signer in otherpub lowercase selfsigned rogue orphan leafissued; do
+      bash "$signing/sign.sh" "$attack/unsigned.exe" "$attack/$signer.exe" --pki "$signing/pki" --signer $signer ||
+        exit 1
+    done
+) >"$fx/attack.log" 2>&1 || { echo "making the attack files failed: $(cat "$fx/attack.log")"; exit 2; }
+
+# trustcheck <path>: the services' file check on its own ("trusted"/"refused");
+# its reasons are appended to $fx/trustcheck.err.
+trustcheck() {
+  timeout -k 5 30 wine "$tools/trustcheck.exe" "$1" 2>>"$fx/trustcheck.err" | tr -d '\r'
+}
+# marker_ran: the attacker's program ran (it writes C:\gw-marker.txt as a service).
+marker_ran() { if [ -e "$WINEPREFIX/drive_c/gw-marker.txt" ]; then echo yes; else echo no; fi; }
+# wait_rule <seconds since>: waits until the 10-second rule after a failure is over.
+wait_rule() {
+  local left=$(($1 + 11 - SECONDS))
+  [ "$left" -le 0 ] || sleep "$left"
+}
 
 # --- GlntWchA as a service ---------------------------------------------------
 
@@ -103,21 +145,83 @@ t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask "$port_a" v)" "GlntWchA answers v
 # Anything but an exact "v" or "l..." is not answered.
 t_eq TIMEOUT "$(ask "$port_a" vv 1)" "GlntWchA ignores an unknown request"
 
-# The warning counter, read at each version request.
-while read -r count expect; do
-  [ -z "$expect" ] || expect=" $expect"
-  if [ "$count" = - ]; then
-    wine reg delete "$KEY_A" /v AuthFailures /f "${reg32[@]}" >/dev/null 2>&1
-  else
-    wine reg add "$KEY_A" /v AuthFailures /t REG_DWORD /d "$count" /f "${reg32[@]}" >/dev/null 2>&1
-  fi
-  t_eq "$port_a GlntWchA 1031 (stand-in)$expect" "$(ask "$port_a" v)" "version text with AuthFailures=$count"
-done <<'EOF'
-3 WARNING:3
-0
-12 WARNING:12
--
+# --- the file check before and after the test root is trusted ----------------
+
+# Before: even the genuine GlntWchB chains to an unknown root. The refused
+# request is answered l0, counted, and leaves no service behind.
+t_eq "$port_a l0" "$(ask "$port_a" "l$path_b")" "start request before the root is trusted gives l0"
+t_eq MISSING "$(svc state GlntWchB)" "refused start request creates no GlntWchB"
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:1" "$(ask "$port_a" v)" "version text counts the failed authentication"
+t_eq refused "$(trustcheck "$win_attack\\good.exe")" "file check refuses the genuine file before the root is trusted"
+timeout -k 5 30 wine "$signing/trustroot.exe" "Z:${signing//\//\\}\\root.der" >/dev/null 2>&1
+t_eq 0 "$?" "trustroot.exe adds the test root"
+# A running process keeps the trusted roots it has read (as setup installs the
+# root before it starts GlntWchA); a restart also starts a new count.
+svc stop GlntWchA >/dev/null
+svc wait GlntWchA STOPPED 5000 >/dev/null
+svc start GlntWchA >/dev/null
+t_eq "" "$(svc wait GlntWchA RUNNING 5000)" "GlntWchA restarts"
+port_a=$(reg_dword "$KEY_A" Port)
+port_a=${port_a:-0}
+t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask "$port_a" v)" "a new GlntWchA starts without warning"
+
+while read -r path expect why; do
+  t_eq "$expect" "$(trustcheck "$path")" "file check: $why"
+done <<EOF
+$win_attack\\good.exe trusted genuine signed GlntWchB
+$win_attack\\unsigned.exe refused unsigned GlntWchB
+$win_attack\\tampered.exe refused GlntWchB changed after signing
+$win_attack\\otherpub.exe refused signed by another publisher
+$win_attack\\lowercase.exe refused signer "quorvale, inc." (case differs)
+$win_attack\\selfsigned.exe refused self-signed SHA-256 "Quorvale, Inc." certificate
+$win_attack\\rogue.exe refused "Quorvale, Inc." under a root nobody trusts
+$win_attack\\orphan.exe refused "Quorvale, Inc." whose chain cannot be completed
+$win_attack\\leafissued.exe refused "Quorvale, Inc." issued by another publisher's certificate
+$win_attack\\marker.exe refused the attacker's unsigned program
+$path_k trusted genuine signed GlntWchK.sys
+$win_attack\\unsigned.sys refused unsigned driver
+$win_attack\\tampered.sys refused driver changed after signing
+attack\\good.exe refused a relative path
+$win_attack\\..\\attack\\good.exe refused a path with ..
+"$win_attack\\good.exe" refused a quoted path
+$win_attack\\link\\good.exe refused a path through a symbolic link
+$win_attack\\missing.exe refused a missing file
 EOF
+# Wine's WinVerifyTrust passes the forged certificates; the chain check stops them.
+t_eq 4 "$(grep -c "signer's certificate chain refused" "$fx/trustcheck.err")" \
+  "the four forged certificates are refused by the signer's chain check"
+
+# While the check holds a file (as the services do until the service runs),
+# another process can neither overwrite, rename nor delete it, nor rename the
+# folder it lies in; once released, the same copy works.
+mkdir -p "$attack/held"
+cp "$attack/good.exe" "$attack/held/GlntWchB.exe"
+held_win="$win_attack\\held\\GlntWchB.exe"
+timeout -k 5 60 wine "$tools/trustcheck.exe" "$held_win" 15000 >"$fx/held.out" 2>&1 &
+held_pid=$!
+for _ in $(seq 100); do grep -q held "$fx/held.out" 2>/dev/null && break; sleep 0.1; done
+t_eq "trusted held" "$(tr -d '\r' <"$fx/held.out" | grep -x -e trusted -e held | paste -sd ' ')" \
+  "file check holds a trusted file"
+while read -r what cmd; do
+  out=$(timeout -k 5 30 wine cmd /c "$cmd" 2>&1 | tr -d '\r' | head -1)
+  if cmp -s "$attack/good.exe" "$attack/held/GlntWchB.exe"; then
+    t_ok "held file: $what fails ($out)"
+  else
+    t_fail "held file: $what fails (got: $out)"
+  fi
+done <<EOF
+overwrite copy /y $win_attack\\unsigned.exe $held_win
+rename move /y $held_win $win_attack\\held\\other.exe
+delete del $held_win
+folder-rename move $win_attack\\held $win_attack\\held2
+EOF
+wait "$held_pid"
+timeout -k 5 30 wine cmd /c "copy /y $win_attack\\unsigned.exe $held_win" >/dev/null 2>&1
+if cmp -s "$attack/unsigned.exe" "$attack/held/GlntWchB.exe"; then
+  t_ok "released file can be overwritten again"
+else
+  t_fail "released file can be overwritten again"
+fi
 
 # --- GlntWchB through GlntWchA -----------------------------------------------
 
@@ -154,9 +258,39 @@ t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask "$port_b" v)" "new GlntWchB answe
 
 sleep 3.2
 t_eq "$port_a l0" "$(ask "$port_a" "l$win_appdata\\missing.exe")" "start from a missing file gives l0"
+last_failure=$SECONDS
 sleep 3.2
 t_eq "$port_a l3" "$(ask "$port_a" "l$path_b")" "start request within 10 s of a failure gives l3"
-t_eq STOPPED "$(svc state GlntWchB)" "ignored request leaves GlntWchB alone"
+# Neither the refused nor the ignored request touched the running GlntWchB.
+entry_b="RUNNING type=16 start=3 path=\"$path_b_spaced\""
+t_eq "$entry_b" "$(svc state GlntWchB) $(svc config GlntWchB)" "refused and ignored requests leave GlntWchB alone"
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:1" "$(ask "$port_a" v)" "a missing file counts as a failed authentication"
+
+# --- spoofed requests from another process -------------------------------------
+
+# spoof_start <path> <what>: refused with l0, GlntWchB's entry untouched.
+spoof_start() {
+  wait_rule "$last_failure"
+  t_eq "$port_a l0" "$(ask "$port_a" "l$1")" "spoofed start request for $2 gives l0"
+  last_failure=$SECONDS
+  t_eq "$entry_b" "$(svc state GlntWchB) $(svc config GlntWchB)" "spoofed start request for $2 leaves GlntWchB alone"
+}
+spoof_start "$win_attack\\marker.exe" "an unsigned program"
+sleep 2
+t_eq no "$(marker_ran)" "the unsigned program did not run"
+spoof_start "$win_attack\\tampered.exe" "a tampered GlntWchB"
+spoof_start "$win_attack\\selfsigned.exe" "a GlntWchB signed with a self-made certificate"
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:4" "$(ask "$port_a" v)" "every refused request is counted"
+
+# Load requests for an unsigned or a tampered driver leave the genuine
+# driver's entry as it is (before, GlntWchB re-pointed it and started it).
+for kind in unsigned tampered; do
+  ask "$port_b" "L$win_attack\\$kind.sys" 0 >/dev/null
+  sleep 3
+  t_eq "RUNNING type=1 start=3 path=$path_k" "$(svc state GlntWchK) $(svc config GlntWchK)" \
+    "load request for the $kind driver is refused"
+done
+t_contains "$logdir/GlntWchB.log" "load request refused" "GlntWchB logs refused load requests"
 
 # --- stop and delete ---------------------------------------------------------
 
@@ -169,8 +303,6 @@ for name in GlntWchK GlntWchB GlntWchA; do
 done
 t_eq 1031 "$(reg_dword "$KEY_A" Version)" "GlntWchA leaves its registry values on stop"
 
-# system32\LogFiles is exempt from WOW64 redirection: the same folder for both prefixes.
-logdir=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
 t_contains "$logdir/GlntWchA.log" "start request for GlntWchB from $path_b" "GlntWchA logs start requests"
 t_contains "$logdir/GlntWchA.log" "stopping" "GlntWchA logs its stop"
 t_contains "$logdir/GlntWchB.log" "load request for GlntWchK from $path_k" "GlntWchB logs load requests"
@@ -225,11 +357,8 @@ t_eq 1 "$(cmp -l "$fx/good.exe" "$fx/tampered.exe" | wc -l)" \
 # Host paths as a Windows program sees them (drive Z: is the host's root).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 wvt() { timeout -k 5 30 wine "$signing/wvtcheck.exe" "$(winpath "$1")" 2>/dev/null | tr -d '\r'; }
-# The signer certificate carries a SHA-1 signature so Wine checks its chain:
-# an untrusted root must be refused.
-t_eq 800b0109 "$(wvt "$fx/good.exe")" "WinVerifyTrust refuses good.exe before the root is trusted"
-timeout -k 5 30 wine "$signing/trustroot.exe" "$(winpath "$signing/root.der")" >/dev/null 2>&1
-t_eq 0 "$?" "trustroot.exe adds the test root"
+# (The test root was trusted above, after the genuine GlntWchB had been
+# refused for its unknown root.)
 while read -r file expect; do
   t_eq "$expect" "$(wvt "$file")" "WinVerifyTrust: $(basename "$file")"
 done <<EOF

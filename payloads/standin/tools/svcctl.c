@@ -2,7 +2,7 @@
  *   svcctl create <name> <binpath> [own|kernel]
  *   svcctl start|stop|delete <name>
  *   svcctl state <name>                     prints RUNNING, STOPPED, ... or MISSING
- *   svcctl wait <name> <state> <timeout-ms>
+ *   svcctl wait <name> <state> <timeout-ms>   (also waits for the service to exist)
  *   svcctl config <name>                    prints "type=<n> start=<n> path=<binpath>"
  * Exit code 0 on success, 1 on a usage error, 2 on a failed call (the error is printed). */
 #include <windows.h>
@@ -67,6 +67,16 @@ int main(int argc, char **argv)
     }
 
     h = OpenServiceA(scm, name, SERVICE_ALL_ACCESS);
+    /* A service that another one is about to create may not exist yet: wait
+     * waits for it to appear too. */
+    if (!h && strcmp(cmd, "wait") == 0 && argc == 5) {
+        DWORD start = GetTickCount(), limit = (DWORD)strtoul(argv[4], NULL, 10);
+        while (!h && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST &&
+               GetTickCount() - start < limit) {
+            Sleep(50);
+            h = OpenServiceA(scm, name, SERVICE_ALL_ACCESS);
+        }
+    }
     if (!h) {
         if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST && strcmp(cmd, "state") == 0) {
             puts("MISSING");

@@ -1,0 +1,35 @@
+/* The suite starts and loads only its own code: a program or driver file must
+ * carry a valid Authenticode signature of the suite's publisher, and it stays
+ * open, so that nobody can change or replace it, until the service that runs
+ * it has started. */
+#ifndef GW_STANDIN_SVCTRUST_H
+#define GW_STANDIN_SVCTRUST_H
+
+#include <windows.h>
+
+#define GW_PUBLISHER L"Quorvale, Inc."
+
+#define GW_MAX_HELD_FOLDERS 32
+
+/* A checked file and the folders on its path, held open so that the path
+ * keeps naming that very file. */
+typedef struct svc_held_file {
+    HANDLE file;
+    HANDLE folders[GW_MAX_HELD_FOLDERS];
+    int folderCount;
+} svc_held_file;
+
+/* Opens every folder on path (a full path such as C:\dir\file.exe) so that
+ * none can be renamed or deleted, and the file itself for reading, shared
+ * with readers only: while it is held nobody can write, rename or delete it,
+ * and the path cannot be made to lead elsewhere. Then checks through that
+ * handle that the file carries a valid Authenticode signature (WinVerifyTrust,
+ * whole chain), that the signer's name is exactly GW_PUBLISHER, and that the
+ * signer's chain passes the Authenticode chain policy up to a trusted root.
+ * Returns TRUE with everything held until svc_release, which the caller calls
+ * once the file's service runs; FALSE with the reason logged and nothing
+ * held. */
+BOOL svc_hold_trusted(const char *path, svc_held_file *held);
+void svc_release(svc_held_file *held);
+
+#endif
