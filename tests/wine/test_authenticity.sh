@@ -108,8 +108,11 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
 done
 
 # An unattended install whose GlntWchA.exe carries a forged signature.
+# The new GlntWchA is checked before the service manager is opened, so a
+# refused one costs nothing that was installed.
 refused_log() {
-  gw_expected_start "None Found - OK"
+  gw_step "Checking user is Administrator" OK
+  gw_step "Checking Administrator privileges" OK
   gw_step "Extracting GlntWchA service" OK
   gw_step "Verifying service authenticity" ERROR
   printf '\nSetup stopped before the end; the unattended run ends with exit code 7.\n'
@@ -131,7 +134,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
       t_eq 7 "$WINE_RC" "$bits-bit $name: unattended install exits 7"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
       gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected"
-      t_eq "" "$(ls "$GW_SYSDIR/GlntWchA.exe" 2>/dev/null)" "$bits-bit $name: the refused GlntWchA.exe is deleted"
+      t_eq "" "$(ls "$GW_SYSDIR"/GlntWchA.exe* 2>/dev/null)" "$bits-bit $name: the refused GlntWchA.exe (and its staged copy) is deleted"
       t_eq MISSING "$(gw_service_state GlntWchA)" "$bits-bit $name: no GlntWchA service"
     done
     # The control: the genuine program passes the same step in the same prefix.
