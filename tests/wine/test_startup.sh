@@ -27,10 +27,13 @@ fi
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 
-# Linked statically: only DLLs that every Windows has may be imported.
-bad_dlls=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' |
-  grep -Ev '^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|shlwapi|ole32|oleaut32|uxtheme|winspool|winmm|version|ws2_32|wsock32|rpcrt4|oleacc|msvcrt|imm32|psapi|crypt32|wintrust)\.dll$' || true)
-t_eq "" "$bad_dlls" "gwsvc.exe imports only Windows DLLs"
+# The static import table names only KnownDLLs (Windows never takes those
+# from the program's folder); everything else is delay-loaded.
+if imports=$(bash "$here/../../scripts/check-imports.sh" "$exe" 2>&1); then
+  t_ok "gwsvc.exe imports only KnownDLLs ($imports)"
+else
+  t_fail "gwsvc.exe imports only KnownDLLs: $imports"
+fi
 
 # The toolkit titles its usage box (and its parser's complaints) with the
 # application's display name: the program's file name, capitalised.
