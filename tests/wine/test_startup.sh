@@ -26,6 +26,7 @@ if [ -z "$exe" ]; then
 fi
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
+signing=$build/signing
 
 # The static import table names only KnownDLLs (Windows never takes those
 # from the program's folder); everything else is delay-loaded.
@@ -98,6 +99,20 @@ for bits in 32 64; do
   # system32\LogFiles is one of the folders that WOW64 does not redirect: the
   # 32-bit program's log lands in the 64-bit system32 as well (not syswow64).
   log=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch/gwsvc.log
+
+  # --- the signature of the program itself ------------------------------------
+  # The build signs with its test PKI unless given a real certificate; only
+  # the test root can be trusted here.
+  if osslsigncode verify -CAfile "$signing/root.pem" -TSA-CAfile "$signing/root.pem" -in "$exe" >/dev/null 2>&1; then
+    wine_run 60 "$signing/trustroot.exe" "Z:${signing//\//\\}\\root.der" >/dev/null 2>&1
+    t_eq 0 "$WINE_RC" "$bits-bit: the test root is trusted"
+    t_eq 00000000 "$(timeout -k 5 30 wine "$signing/wvtcheck.exe" "Z:${exe//\//\\}" 2>/dev/null | tr -d '\r')" \
+      "$bits-bit: WinVerifyTrust accepts the signature of gwsvc.exe"
+  elif [ "${GW_SIGNED_ELSEWHERE:-0}" = 1 ]; then
+    t_ok "$bits-bit: gwsvc.exe signed with a real certificate (GW_SIGNED_ELSEWHERE=1): not checked here"
+  else
+    t_fail "$bits-bit: gwsvc.exe carries a signature of the build's test PKI (GW_SIGNED_ELSEWHERE=1 when signed with a real one)"
+  fi
 
   # --- help -----------------------------------------------------------------
   wine_run_bg "$exe" --help

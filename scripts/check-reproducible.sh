@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds gwsvc.exe twice from the same commit, in two different folders, from
+# the same payload files, and compares the unsigned images byte for byte.
+# (The stand-in payload files are signed with a freshly made test PKI, so two
+# builds that each make their own stand-ins differ in those files: the claim
+# is "same commit + same payload files -> same gwsvc.exe".)
+#
+#   scripts/check-reproducible.sh [payload-dir]
+#
+# payload-dir: the eight payload files (default: build/win32/standin-payload
+# of an earlier scripts/build-all.sh). GW_REPRO_DIR: where the two trees go
+# (default build/repro; removed on success). Exits 1 when the images differ.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+payload=$(cd "${1:-$here/build/win32/standin-payload}" && pwd) ||
+  { echo "check-reproducible: no payload folder (run scripts/build-all.sh first)" >&2; exit 2; }
+root=${GW_REPRO_DIR:-$here/build/repro}
+commit=$(git -C "$here" rev-parse HEAD)
+WX_PREFIX=$("$here/scripts/build-wxmsw.sh" | tail -n 1)
+
+rm -rf "$root"
+mkdir -p "$root"
+# ccache may serve both builds: the build paths are mapped away.
+export CCACHE_BASEDIR=$root
+for tree in one two-elsewhere; do
+  src=$root/$tree/src
+  mkdir -p "$src"
+  git -C "$here" archive "$commit" | tar -x -C "$src"
+  echo "== build in $root/$tree" >&2
+  cmake -S "$src" -B "$root/$tree/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" -DWX_PREFIX="$WX_PREFIX" \
+    -DGW_BUILD_TESTS=OFF -DGW_PAYLOAD_DIR="$payload" >/dev/null
+  cmake --build "$root/$tree/build" --target gwsvc -j"$(nproc)" >"$root/$tree/build.log" 2>&1 ||
+    { tail -n 30 "$root/$tree/build.log" >&2; exit 1; }
+done
+
+a=$(sha256sum <"$root/one/build/gwsvc-unsigned.exe" | cut -d' ' -f1)
+b=$(sha256sum <"$root/two-elsewhere/build/gwsvc-unsigned.exe" | cut -d' ' -f1)
+echo "commit $commit, payload files from $payload"
+echo "$a  first build"
+echo "$b  second build"
+if [ "$a" != "$b" ]; then
+  echo "check-reproducible: the two unsigned gwsvc.exe differ (trees kept in $root)" >&2
+  cmp -l "$root/one/build/gwsvc-unsigned.exe" "$root/two-elsewhere/build/gwsvc-unsigned.exe" | head -n 20 >&2 || true
+  exit 1
+fi
+echo "reproducible: the unsigned gwsvc.exe is byte-identical"
+rm -rf "$root"
