@@ -20,8 +20,10 @@ WX_PREFIX=$("$here/scripts/build-wxmsw.sh" | tail -n 1)
 
 rm -rf "$root"
 mkdir -p "$root"
-# ccache may serve both builds: the build paths are mapped away.
-export CCACHE_BASEDIR=$root
+# No compiler cache: one that maps paths (base_dir) could hand the second
+# build the first one's objects and hide a build path in them.
+export CCACHE_DISABLE=1
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 for tree in one two-elsewhere; do
   src=$root/$tree/src
   mkdir -p "$src"

@@ -35,6 +35,12 @@ if imports=$(bash "$here/../../scripts/check-imports.sh" "$exe" 2>&1); then
 else
   t_fail "gwsvc.exe imports only KnownDLLs: $imports"
 fi
+# The check itself: wvtcheck.exe imports wintrust.dll the ordinary way.
+if bash "$here/../../scripts/check-imports.sh" "$build/signing/wvtcheck.exe" >/dev/null 2>&1; then
+  t_fail "the import check refuses a program importing wintrust.dll"
+else
+  t_ok "the import check refuses a program importing wintrust.dll"
+fi
 
 # The toolkit titles its usage box (and its parser's complaints) with the
 # application's display name: the program's file name, capitalised.
@@ -108,6 +114,13 @@ for bits in 32 64; do
     t_eq 0 "$WINE_RC" "$bits-bit: the test root is trusted"
     t_eq 00000000 "$(timeout -k 5 30 wine "$signing/wvtcheck.exe" "Z:${exe//\//\\}" 2>/dev/null | tr -d '\r')" \
       "$bits-bit: WinVerifyTrust accepts the signature of gwsvc.exe"
+    # One byte of the code changed after signing: the check must notice.
+    tampered=$WINEPREFIX/drive_c/gwsvc-tampered.exe
+    cp "$exe" "$tampered"
+    byte=$(od -An -tu1 -j4096 -N1 "$exe" | tr -d ' ')
+    printf "\\x$(printf %02x $((byte ^ 1)))" | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
+    t_eq 80096010 "$(timeout -k 5 30 wine "$signing/wvtcheck.exe" 'C:\gwsvc-tampered.exe' 2>/dev/null | tr -d '\r')" \
+      "$bits-bit: WinVerifyTrust refuses gwsvc.exe changed after signing (bad digest)"
   elif [ "${GW_SIGNED_ELSEWHERE:-0}" = 1 ]; then
     t_ok "$bits-bit: gwsvc.exe signed with a real certificate (GW_SIGNED_ELSEWHERE=1): not checked here"
   else
