@@ -9,12 +9,13 @@
 #
 # payload-dir: the eight payload files (default: build/win32/standin-payload
 # of an earlier scripts/build-all.sh). GW_REPRO_DIR: where the two trees go
-# (default build/repro; removed on success). Exits 1 when the images differ.
+# (default $GW_BUILD/repro, else build/repro; removed on success). Exits 1 when
+# the images differ. Two builds without a compiler cache: a few minutes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-payload=$(cd "${1:-$here/build/win32/standin-payload}" && pwd) ||
+payload=$(cd "${1:-${GW_BUILD:-$here/build}/win32/standin-payload}" && pwd) ||
   { echo "check-reproducible: no payload folder (run scripts/build-all.sh first)" >&2; exit 2; }
-root=${GW_REPRO_DIR:-$here/build/repro}
+root=${GW_REPRO_DIR:-${GW_BUILD:-$here/build}/repro}
 commit=$(git -C "$here" rev-parse HEAD)
 WX_PREFIX=$("$here/scripts/build-wxmsw.sh" | tail -n 1)
 

@@ -28,6 +28,8 @@ suite() {
 
 suite "native logic tests" ctest --test-dir "$GW_BUILD/native" -R '^logic$' --output-on-failure
 suite "native user-interface tests" ctest --test-dir "$GW_BUILD/native" -R '^ui$' --output-on-failure
+suite "reproducible gwsvc.exe" timeout 1200 bash "$here/scripts/check-reproducible.sh" \
+  "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
 suite "wine: harness self-test" timeout 900 bash "$here/tests/wine/selftest.sh"
 for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
   [ -f "$script" ] || continue
