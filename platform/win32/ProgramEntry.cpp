@@ -5,9 +5,9 @@
 // game's folder). Windows looks for a DLL in the program's own folder first,
 // so before anything can load a DLL by name the search is confined to the
 // system directory. The loader has already bound the static imports at this
-// point: those are KnownDLLs only, which Windows never takes from the
-// program's folder; every other DLL is delay-loaded and so first loaded after
-// this. Running here, rather than in a static constructor, means no
+// point: kernel32 and msvcrt only, KnownDLLs, which Windows never takes from
+// the program's folder; every other DLL is delay-loaded and so first loaded
+// after this. Running here, rather than in a static constructor, means no
 // constructor of the toolkit or the runtime can load one earlier.
 //
 // Only kernel32 is used: the C runtime is not started yet.

@@ -18,7 +18,8 @@
 #     does load its planted version.dll: the planting itself works;
 #   - --help, the wizard, an unattended install with --install-dlls, and the
 #     un-installer copy run with -u from the game folder load none of them and
-#     still work (exit codes, setup log).
+#     still work (exit codes, setup log); so does an install with Wine's own
+#     load order (no overrides).
 #
 #   tests/wine/test_dll_planting.sh <build-dir>   # the Windows build (build/win32)
 set -uo pipefail
@@ -141,8 +142,18 @@ for bits in 32 64; do
   else
     t_fail "$bits-bit: the install put the un-installer into the game folder"
   fi
+
+  # --- Wine's own load order, as Linux players run it --------------------------
+  # No override: Wine then still takes some names from the program's folder
+  # (shcore and msftedit were, before the hardening).
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_run "$GW_RUN_TIMEOUT" "$setup" -i --no-display --i-accept-the-gw-eula >/dev/null 2>"$errlog.run"
+  t_eq 0 "$WINE_RC" "$bits-bit: unattended install with Wine's own load order exits with 0"
+  no_markers "$bits-bit install with Wine's own load order" "$errlog.run"
+  cat "$errlog.run" >>"$errlog"
+
   rm -f "$errlog.run"
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=-all
   wine_cleanup
 done
 
