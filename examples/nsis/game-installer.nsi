@@ -66,6 +66,12 @@ Function GlintwatchResultText
   StrCmp $0 "7" 0 +3
     StrCpy $0 "The Glintwatch setup stopped before its end; its setup log says why."
     Goto done
+  StrCmp $0 "8" 0 +3
+    StrCpy $0 "The Glintwatch setup ended on an unexpected failure; the last line of its setup log names it."
+    Goto done
+  StrCmp $0 "9" 0 +3
+    StrCpy $0 "Another Glintwatch setup was running for too long; nothing was changed. Try again later."
+    Goto done
   StrCpy $0 "gwsvc.exe ended with the unexpected exit code $0."
 done:
   Exch $0
