@@ -17,7 +17,7 @@ MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(50, 5
 }
 
 MainFrame::~MainFrame() {
-  if (wizard_ != nullptr) wizard_->Destroy();
+  if (wizard_) wizard_->Destroy();
   SetOptionsHolder(nullptr);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The hidden main frame: holds the run's settings and the wizard.
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include "app/SetupOptions.h"
+#include "ui/MainWizard.h"
 
 namespace gw {
-
-class MainWizard;
 
 class MainFrame : public wxFrame {
  public:
@@ -18,7 +18,9 @@ class MainFrame : public wxFrame {
 
  private:
   SetupOptions options_;
-  MainWizard* wizard_ = nullptr;
+  // The wizard destroys itself when its run ends; the weak reference is
+  // cleared then, so the frame never destroys it a second time.
+  wxWeakRef<MainWizard> wizard_;
 };
 
 // The one frame, set right after it is built.

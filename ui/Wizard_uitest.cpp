@@ -465,6 +465,14 @@ TEST_F(WizardTest, InstallSwitchWithoutNoPromptsKeepsCancel) {
   });
 }
 
+// The wizard destroys itself when its run ends; an idle round deletes it. The
+// frame, deleted later by the fixture, must not destroy it a second time.
+TEST_F(WizardTest, FrameOutlivesTheWizardItsRunDeleted) {
+  RunWizard();
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(nullptr, Wizard());
+}
+
 // ---------------------------------------------------------------------------
 // Ends of the program at start
 
