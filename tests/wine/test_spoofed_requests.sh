@@ -45,12 +45,8 @@ python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[0x464] 
 osslsigncode remove-signature -in "$GW_PAYLOAD/GlntWchK.sys" -out "$work/unsigned.sys" >/dev/null 2>&1 ||
   { echo "osslsigncode remove-signature failed"; exit 2; }
 
-svc() { timeout -k 5 30 wine "$tools/svcctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
-reg_dword() {
-  local hex
-  hex=$(wine_reg_query "$1" "$2" | awk -v v="$2" '$1 == v && $2 == "REG_DWORD" { print $3 }')
-  [ -n "$hex" ] && echo $((hex))
-}
+# shellcheck source=standin_lib.sh
+. "$here/standin_lib.sh"
 # ask <port> <payload> [wait-seconds]: one datagram from another process (a
 # fresh loopback socket on the host; Wine uses the host's network stack);
 # prints the service's reply (datagrams from elsewhere are skipped) or TIMEOUT.

@@ -34,20 +34,8 @@ wine_fresh_prefix "$bits" >/dev/null || exit 2
 
 # --- helpers -----------------------------------------------------------------
 
-# svc <svcctl arguments>: output without CRs; status of svcctl.
-svc() {
-  local out rc=0
-  out=$(timeout -k 5 30 wine "$tools/svcctl.exe" "$@" 2>/dev/null) || rc=$?
-  printf '%s\n' "$out" | tr -d '\r'
-  return "$rc"
-}
-
-# reg_dword <key> <value>: the DWORD in decimal, empty when missing.
-reg_dword() {
-  local hex
-  hex=$(wine_reg_query "$1" "$2" | awk -v v="$2" '$1 == v && $2 == "REG_DWORD" { print $3 }')
-  [ -n "$hex" ] && echo $((hex))
-}
+# shellcheck source=standin_lib.sh
+. "$here/standin_lib.sh"
 
 # ask <port> <payload> [wait-seconds]: sends one datagram from a fresh loopback
 # socket (as setup does) and prints "<sender port> <reply>" or TIMEOUT.
