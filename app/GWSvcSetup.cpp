@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/ExitCodes.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
 #include "app/LastResort.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPlatform.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
 #include "app/StartUp.h"
 #include "ui/MainWizard.h"
 

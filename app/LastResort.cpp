@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupLog.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
 #include "platform/Platform.h"
 
 namespace gw {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/ExitCodes.h"
-#include "engine/test/RunFixture.h"
+#include "common/ExitCodes.h"
+#include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "app/SetupLog.h"
-#include "app/Version.h"
+#include "common/SetupLog.h"
+#include "common/Version.h"
 #include "ui/MainWizard.h"
 
 namespace gw {

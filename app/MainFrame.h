@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 #include "ui/MainWizard.h"
 
 namespace gw {

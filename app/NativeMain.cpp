@@ -29,7 +29,7 @@
 #include "app/SetupLock.h"
 #include "platform/WxUi.h"
 #include "platform/model/ModelPlatform.h"
-#include "ui/ScriptedAgreement.h"
+#include "tests/support/ScriptedAgreement.h"
 
 namespace gw {
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/Version.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/Version.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitCodes.h"
+#include "common/ExitCodes.h"
 #include "tests/support/ModelTest.h"
 
 namespace gw::testing {

@@ -156,11 +156,11 @@ bool PosixFiles::AppendToFile(const std::string& path, const std::string& bytes)
   return ::close(fd) == 0 && written;
 }
 
-bool PosixFiles::ReplaceFile(const std::string& from, const std::string& to) {
+bool PosixFiles::RenameOver(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool PosixFiles::CopyFile(const std::string& from, const std::string& to) {
+bool PosixFiles::CopyFileTo(const std::string& from, const std::string& to) {
   std::string contents;
   if (!ReadWholeFile(*this, from, contents)) return false;
   auto out = CreateForWrite(to);

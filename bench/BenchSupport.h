@@ -28,8 +28,8 @@ class PosixFiles : public FileSystemApi {
   PathFacts Inspect(const std::string& path) override;
   std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) override;
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
-  bool ReplaceFile(const std::string& from, const std::string& to) override;
-  bool CopyFile(const std::string& from, const std::string& to) override;
+  bool RenameOver(const std::string& from, const std::string& to) override;
+  bool CopyFileTo(const std::string& from, const std::string& to) override;
   bool DeleteAtReboot(const std::string&) override { return false; }
 };
 
@@ -39,7 +39,7 @@ class DiscardFiles : public PosixFiles {
   std::unique_ptr<FileWriter> CreateForWrite(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateNew(const std::string& path) override { return CreateForWrite(path); }
   PathFacts Inspect(const std::string&) override { return {}; }
-  bool ReplaceFile(const std::string&, const std::string&) override { return true; }
+  bool RenameOver(const std::string&, const std::string&) override { return true; }
   bool RemoveFile(const std::string&) override { return true; }
   std::uint64_t bytesTaken = 0;
 };

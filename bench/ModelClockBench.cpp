@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 #include "bench/BenchSupport.h"
 #include "diagnostics/TestSequence.h"
 #include "engine/InstallRun.h"

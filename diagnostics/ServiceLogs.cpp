@@ -1,6 +1,6 @@
 #include "diagnostics/ServiceLogs.h"
 
-#include "app/SetupLog.h"
+#include "common/SetupLog.h"
 #include "platform/Platform.h"
 
 namespace gw {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/WebAddresses.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/WebAddresses.h"
 #include "diagnostics/PumpWait.h"
 #include "platform/Platform.h"
 

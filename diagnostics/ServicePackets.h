@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 #include "platform/SocketApi.h"
 
 namespace gw {

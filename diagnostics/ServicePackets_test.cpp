@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WebAddresses.h"
+#include "common/WebAddresses.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw {
 

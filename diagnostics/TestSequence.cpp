@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
-#include "app/Version.h"
-#include "app/WebAddresses.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
+#include "common/Version.h"
+#include "common/WebAddresses.h"
 #include "diagnostics/PumpWait.h"
 #include "diagnostics/ServicePackets.h"
 #include "diagnostics/ServiceLogs.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "platform/Platform.h"
 #include "support/Firewall.h"
 #include "support/Payload.h"

@@ -5,8 +5,8 @@
 
 #include "diagnostics/ServiceLogs.h"
 #include "platform/model/ModelSuite.h"
-#include "app/CommandLine.h"
-#include "app/SetupOptions.h"
+#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
 #include "platform/model/ModelPlatform.h"
 #include <gtest/gtest.h>
 #include "tests/support/RecordingView.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
 #include "platform/Platform.h"
 #include "support/Payload.h"
 #include "support/WholeFileReplace.h"

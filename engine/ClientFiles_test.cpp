@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test/RunFixture.h"
+#include "tests/support/RunFixture.h"
 #include "tests/support/TempFiles.h"
 
 namespace gw::testing {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
 #include "engine/ClientFiles.h"
-#include "engine/SystemPaths.h"
+#include "support/SystemPaths.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Payload.h"

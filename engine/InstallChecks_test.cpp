@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test/RunFixture.h"
+#include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {

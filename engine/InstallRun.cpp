@@ -1,10 +1,10 @@
 // The install page's idle handler: the entry shared by install and uninstall.
 #include "engine/InstallRun.h"
 
-#include "app/CommandLine.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
-#include "app/Version.h"
+#include "common/CommandLine.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
+#include "common/Version.h"
 #include "engine/RunSteps.h"
 #include "platform/Platform.h"
 

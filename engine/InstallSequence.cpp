@@ -4,16 +4,16 @@
 #include <string>
 #include <utility>
 
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
-#include "app/WebAddresses.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
+#include "common/WebAddresses.h"
 #include "engine/ClientFiles.h"
 #include "engine/RunSteps.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
-#include "engine/SystemPaths.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
+#include "support/SystemPaths.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Firewall.h"
@@ -73,7 +73,7 @@ bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
   run.view.SetDefaultStyle(TextStyle::Good);
   const std::string staged = std::move(run.stagedServiceA);
   run.stagedServiceA.clear();
-  if (servicePath.empty() || staged.empty() || !Os().files.ReplaceFile(staged, servicePath)) {
+  if (servicePath.empty() || staged.empty() || !Os().files.RenameOver(staged, servicePath)) {
     if (!staged.empty()) Os().files.RemoveFile(staged);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
     return false;

@@ -2,7 +2,7 @@
 // What the install/uninstall run needs of the wizard page that hosts it.
 #include <string>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw {
 

@@ -3,16 +3,16 @@
 // search for the suite's services.
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
-#include "app/WebAddresses.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
+#include "common/WebAddresses.h"
 #include "engine/InstallChecks.h"
 #include "engine/RunSteps.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "engine/UninstallRegistration.h"
 #include "support/SystemChecks.h"
 

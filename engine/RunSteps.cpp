@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/ExitCodes.h"
-#include "app/SetupLog.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
+#include "common/ExitCodes.h"
+#include "common/SetupLog.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "platform/Platform.h"
 
 namespace gw {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
-#include "app/Version.h"
-#include "app/WebAddresses.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
+#include "common/Version.h"
+#include "common/WebAddresses.h"
 #include "engine/InstalledSize.h"
-#include "engine/Suite.h"
-#include "engine/SystemPaths.h"
+#include "support/Suite.h"
+#include "support/SystemPaths.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 
@@ -91,7 +91,7 @@ std::string UninstallerIn(const std::string& folder, const std::string& program)
 bool CopyIsThere(const std::string& program, const std::string& uninstaller) {
   FileSystemApi& files = Os().files;
   if (EqualIgnoringCase(program, uninstaller)) return files.FileExists(program);
-  return files.FileExists(program) && files.CopyFile(program, uninstaller);
+  return files.FileExists(program) && files.CopyFileTo(program, uninstaller);
 }
 
 // The un-installer copy that the entry may name: in `folder`, else in the

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test/RunFixture.h"
+#include "tests/support/RunFixture.h"
 #include "support/Payload.h"
 
 namespace gw::testing {

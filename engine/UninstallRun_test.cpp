@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/UninstallRegistration.h"
-#include "engine/test/RunFixture.h"
+#include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {

@@ -2,12 +2,12 @@
 // then remove their files, registry entries and logs.
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/SetupLog.h"
+#include "common/CommandLine.h"
+#include "common/SetupLog.h"
 #include "engine/RunSteps.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
-#include "engine/SystemPaths.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
+#include "support/SystemPaths.h"
 #include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/ExitCodes.h"
-#include "app/SetupOptions.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
+#include "common/SetupOptions.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"
 

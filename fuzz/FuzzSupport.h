@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw::fuzz {
 

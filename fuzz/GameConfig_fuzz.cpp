@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ExitCodes.h"
-#include "app/SetupOptions.h"
+#include "common/ExitCodes.h"
+#include "common/SetupOptions.h"
 #include "engine/ClientFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 #include "diagnostics/ServicePackets.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"

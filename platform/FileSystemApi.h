@@ -66,8 +66,8 @@ class FileSystemApi {
   // Puts `from` in the place of `to`, replacing it as a whole: a rename in
   // one folder, which replaces the name `to` and never writes into whatever
   // file it pointed at. Takes paths longer than MAX_PATH.
-  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
-  virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
+  virtual bool RenameOver(const std::string& from, const std::string& to) = 0;
+  virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
   // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).
   virtual bool DeleteAtReboot(const std::string& path) = 0;
 };

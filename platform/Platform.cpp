@@ -19,6 +19,8 @@ Platform& Os() {
 
 void InstallPlatform(Platform* platform) { current = platform; }
 
+std::wstring AnsiToWide(const std::string& text) { return Os().system.AnsiToWide(text); }
+
 bool ReadWholeFile(FileSystemApi& fs, const std::string& path, std::string& contents) {
   auto reader = fs.OpenForRead(path);
   if (!reader) return false;

@@ -28,6 +28,10 @@ struct Platform {
 Platform& Os();
 void InstallPlatform(Platform* platform);
 
+// MultiByteToWideChar(CP_ACP) of a narrow path or name, through the system
+// facility in use.
+std::wstring AnsiToWide(const std::string& text);
+
 // The real Windows facilities (platform/win32) in the product.
 Platform& Win32Platform();
 

@@ -46,15 +46,15 @@ struct CreateServiceArgs {
 class ServiceApi : public HandleCloser {
  public:
   virtual ~ServiceApi() = default;
-  virtual ServiceHandle OpenSCManager(std::uint32_t access) = 0;
-  virtual ServiceHandle OpenService(const ServiceHandle& manager, const std::string& name,
+  virtual ServiceHandle OpenManager(std::uint32_t access) = 0;
+  virtual ServiceHandle OpenByName(const ServiceHandle& manager, const std::string& name,
                                     std::uint32_t access) = 0;
-  virtual ServiceHandle CreateService(const ServiceHandle& manager, const CreateServiceArgs& args) = 0;
+  virtual ServiceHandle CreateEntry(const ServiceHandle& manager, const CreateServiceArgs& args) = 0;
   // ControlService(SERVICE_CONTROL_STOP) into the record.
   virtual bool ControlStop(const ServiceHandle& service, ServiceStatus& status) = 0;
   virtual bool QueryStatus(const ServiceHandle& service, ServiceStatus& status) = 0;
   // StartServiceA with no arguments.
-  virtual bool StartService(const ServiceHandle& service) = 0;
+  virtual bool Start(const ServiceHandle& service) = 0;
   virtual bool DeleteService(const ServiceHandle& service) = 0;
 };
 

@@ -58,6 +58,8 @@ class SystemApi : public HandleCloser {
   // flag: false when a character has no exact form in the ANSI code page,
   // so that nothing is ever turned into a different character.
   virtual bool WideToAnsi(const std::wstring& text, std::string& ansi) = 0;
+  // MultiByteToWideChar(CP_ACP) of a narrow path or name (empty on failure).
+  virtual std::wstring AnsiToWide(const std::string& text) = 0;
 
   // --- named mutexes (one setup at a time) ---
   // CreateMutexA(NULL, FALSE, name), which opens it when it exists; empty
@@ -73,13 +75,13 @@ class SystemApi : public HandleCloser {
   virtual bool CheckAdministratorsMembership(bool& isMember) = 0;
   // OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY).
   virtual TokenHandle OpenProcessToken() = 0;
-  virtual bool LookupPrivilegeValue(const std::string& name, PrivilegeId& id) = 0;
+  virtual bool LookupPrivilege(const std::string& name, PrivilegeId& id) = 0;
   // AdjustTokenPrivileges with one entry enabled; LastError() tells NOT_ALL_ASSIGNED.
   virtual bool AdjustTokenPrivilege(const TokenHandle& token, const PrivilegeId& id) = 0;
 
   // --- processes ---
   // EnumProcesses into room for 1024 identifiers.
-  virtual bool EnumProcesses(std::vector<std::uint32_t>& ids) = 0;
+  virtual bool ListProcessIds(std::vector<std::uint32_t>& ids) = 0;
   // OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id).
   virtual ProcessHandle OpenProcess(std::uint32_t id) = 0;
   // EnumProcessModules (first module) + GetModuleBaseNameA.

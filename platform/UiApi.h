@@ -21,7 +21,7 @@ class UiApi {
   // wxYield: pending events once, then one idle round.
   virtual void Pump() = 0;
   // wxMessageBox; `parent` is an opaque window or null.
-  virtual int MessageBox(const std::string& text, const std::string& caption, long style,
+  virtual int ShowBox(const std::string& text, const std::string& caption, long style,
                          void* parent = nullptr) = 0;
 };
 

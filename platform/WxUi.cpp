@@ -10,7 +10,7 @@ void WxUi::Pump() {
   if (wxTheApp != nullptr) wxYield();
 }
 
-int WxUi::MessageBox(const std::string& text, const std::string& caption, long style, void* parent) {
+int WxUi::ShowBox(const std::string& text, const std::string& caption, long style, void* parent) {
   return wxMessageBox(wxString(text.c_str(), wxConvLibc), wxString(caption.c_str(), wxConvLibc), style,
                       static_cast<wxWindow*>(parent));
 }

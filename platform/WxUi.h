@@ -7,7 +7,7 @@ namespace gw {
 class WxUi : public UiApi {
  public:
   void Pump() override;
-  int MessageBox(const std::string& text, const std::string& caption, long style, void* parent) override;
+  int ShowBox(const std::string& text, const std::string& caption, long style, void* parent) override;
 };
 
 }  // namespace gw

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "support/Firewall.h"  // AnsiToWide
 
 namespace gw {
 

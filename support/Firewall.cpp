@@ -7,12 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/Messages.h"
+#include "common/Messages.h"
 #include "platform/Platform.h"
-
-#ifdef _WIN32
-#include "platform/win32/Win32Facilities.h"
-#endif
 
 namespace gw {
 
@@ -159,16 +155,5 @@ HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imag
   return hr;
 }
 
-std::wstring AnsiToWide(const std::string& text) {
-#ifdef _WIN32
-  return Win32AnsiToWide(text);
-#else
-  // The model's code page: each byte is its own character.
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
-  return wide;
-#endif
-}
 
 }  // namespace gw

@@ -12,7 +12,4 @@ HResult WindowsFirewallIsOn(const ComHandle& profile, bool& on);
 HResult WindowsFirewallAppIsEnabled(const ComHandle& profile, const std::wstring& imagePath, bool& enabled);
 HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imagePath, const std::wstring& name);
 
-// MultiByteToWideChar(CP_ACP) of a narrow path or name.
-std::wstring AnsiToWide(const std::string& text);
-
 }  // namespace gw

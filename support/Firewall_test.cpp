@@ -250,7 +250,10 @@ TEST_F(FirewallTest, MessagesAreNotLogged) {
   EXPECT_EQ("", LogFile());
 }
 
-TEST(AnsiToWideTest, WidensEachByte) {
+// The model's narrow text: each byte is its own character.
+using AnsiToWideTest = ModelTest;
+
+TEST_F(AnsiToWideTest, WidensEachByte) {
   EXPECT_EQ(L"C:\\x\\GlntWchA.exe", AnsiToWide("C:\\x\\GlntWchA.exe"));
   EXPECT_EQ(L"", AnsiToWide(""));
   EXPECT_EQ(std::wstring(1, L'\u00E9'), AnsiToWide("\xE9"));

@@ -59,7 +59,7 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   const bool written = write(*out);
   const bool whole = out->Close() && written;
   out.reset();  // closed before it is moved or removed
-  if (whole && files.ReplaceFile(temp, target)) return true;
+  if (whole && files.RenameOver(temp, target)) return true;
   // The error of the call that failed (say the replace of a file in use)
   // outlives the clean-up, for callers that report it.
   const std::uint32_t error = Os().system.LastError();

@@ -2,13 +2,12 @@
 
 #include <wx/sizer.h>
 
-#include "app/CommandLine.h"
-#include "app/ExitCodes.h"
-#include "app/MainFrame.h"
-#include "app/Messages.h"
-#include "app/SetupOptions.h"
-#include "engine/ServiceControl.h"
-#include "engine/Suite.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupOptions.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "platform/Platform.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardTitles.h"
@@ -113,7 +112,7 @@ void ChooseActionPage::OnTestServicesClicked(wxCommandEvent&) {
   if (testRunning_) return;
   if (testDialog_) delete testDialog_.get();
 
-  auto* dialog = new TestServicesDialog(mainFrame);
+  auto* dialog = new TestServicesDialog(WizardOwner(this));
   testDialog_ = dialog;
   dialog->Show();
 

@@ -7,7 +7,7 @@
 #include "ui/AgreementText.h"
 #include "ui/RunHooks.h"
 #include "ui/TestServicesDialog.h"
-#include "ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "ui/WxTextView.h"
 
 namespace gw::testing {
@@ -34,8 +34,8 @@ TEST_F(AgreementTest, WidgetsAtTheirPlaces) {
   EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
   EXPECT_TRUE(view->HasFlag(wxTE_RICH));
 
-  wxWindow* agree = dialog->FindWindow(2);
-  wxWindow* disagree = dialog->FindWindow(3);
+  wxWindow* agree = wxWindow::FindWindowById(2, dialog);
+  wxWindow* disagree = wxWindow::FindWindowById(3, dialog);
   ASSERT_NE(nullptr, agree);
   ASSERT_NE(nullptr, disagree);
   EXPECT_EQ("I &Agree", Label(agree));

@@ -4,7 +4,7 @@
 #include <wx/frame.h>
 #include <wx/intl.h>
 
-#include "app/ExitCodes.h"
+#include "common/ExitCodes.h"
 #include "platform/Platform.h"
 #include "ui/AgreementText.h"
 

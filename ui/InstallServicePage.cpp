@@ -2,9 +2,8 @@
 
 #include <wx/sizer.h>
 
-#include "app/MainFrame.h"
-#include "app/Messages.h"
-#include "app/SetupOptions.h"
+#include "common/Messages.h"
+#include "common/SetupOptions.h"
 #include "ui/MainWizard.h"
 #include "ui/RunHooks.h"
 #include "ui/WizardButtons.h"
@@ -40,7 +39,7 @@ void InstallServicePage::PressNext() { gw::PressNext(this); }
 void InstallServicePage::SetWizardTitle(const std::string& title) { gw::SetWizardTitle(this, title); }
 
 void InstallServicePage::HideAll() {
-  if (mainFrame != nullptr) mainFrame->Hide();
+  if (wxWindow* owner = WizardOwner(this)) owner->Hide();
   textView_->Hide();
   Hide();
   if (auto* wizard = dynamic_cast<MainWizard*>(GetParent()))
@@ -50,7 +49,7 @@ void InstallServicePage::HideAll() {
 }
 
 void InstallServicePage::ShowAgreement() {
-  auto* agreement = new EULADialog(mainFrame);
+  auto* agreement = new EULADialog(WizardOwner(this));
   agreement_ = agreement;
   // Returns only when the user agreed; declining ends the process.
   agreement->ShowModal();

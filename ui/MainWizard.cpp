@@ -3,11 +3,11 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 
-#include "app/CommandLine.h"
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupOptions.h"
-#include "app/WebAddresses.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupOptions.h"
+#include "common/WebAddresses.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 #include "ui/ChooseActionPage.h"
@@ -65,11 +65,11 @@ void MainWizard::BuildPages() {
 void MainWizard::RunUnattendedPath(bool install) {
   installMode = install;
   choicePage_->ActionChoice()->SetSelection(install ? ChooseActionPage::kInstall : ChooseActionPage::kUninstall);
-  if (wxWindow* back = FindWindow(wxID_BACKWARD)) {
+  if (wxWindow* back = wxWindow::FindWindowById(wxID_BACKWARD, this)) {
     back->Disable();
     back->Hide();
   }
-  if (wxWindow* cancel = FindWindow(wxID_CANCEL)) {
+  if (wxWindow* cancel = wxWindow::FindWindowById(wxID_CANCEL, this)) {
     if (Options().noPrompts) cancel->Disable();
   }
   installPage_->SetPrev(nullptr);

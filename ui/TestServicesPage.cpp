@@ -2,9 +2,8 @@
 
 #include <wx/sizer.h>
 
-#include "app/CommandLine.h"
-#include "app/MainFrame.h"
-#include "app/SetupOptions.h"
+#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
 #include "ui/InstallServicePage.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardTitles.h"
@@ -57,7 +56,7 @@ void TestServicesPage::OnTestPageIdle(wxIdleEvent& event) {
 
   // A fresh hidden host per run, writing into this page.
   if (testDialog_) delete testDialog_.get();
-  auto* dialog = new TestServicesDialog(mainFrame);
+  auto* dialog = new TestServicesDialog(WizardOwner(this));
   testDialog_ = dialog;
   dialog->SetTextView(textView_);
 

@@ -8,12 +8,12 @@
 #include <wx/radiobox.h>
 #include <wx/utils.h>
 
-#include "app/CommandLine.h"
-#include "app/SetupLog.h"
-#include "app/Version.h"
+#include "common/CommandLine.h"
+#include "common/SetupLog.h"
+#include "common/Version.h"
 #include "support/SystemChecks.h"
 #include "ui/RunHooks.h"
-#include "ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 #include "ui/WxTextView.h"
 
 namespace {
@@ -115,7 +115,7 @@ std::string Titled(const std::string& tail) {
   return Format("Glintwatch Service Setup v%d.%d %s", kVersionMajor, kVersionMinor, kEditionLabel) + tail;
 }
 
-int AnsweringUi::MessageBox(const std::string& text, const std::string& caption, long style, void* parent) {
+int AnsweringUi::ShowBox(const std::string& text, const std::string& caption, long style, void* parent) {
   asked.push_back({text, caption, style, parent});
   if (!answers.empty()) {
     int answer = answers.front();

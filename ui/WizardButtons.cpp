@@ -11,7 +11,7 @@ wxWizard* WizardOf(wxWizardPage* page) { return wxDynamicCast(page->GetParent(),
 wxButton* WizardButton(wxWizardPage* page, int id) {
   wxWizard* wizard = WizardOf(page);
   if (wizard == nullptr) return nullptr;
-  return wxDynamicCast(wizard->FindWindow(id), wxButton);
+  return wxDynamicCast(wxWindow::FindWindowById(id, wizard), wxButton);
 }
 
 void EnableWizardButton(wxWizardPage* page, int id, bool enable) {
@@ -20,6 +20,11 @@ void EnableWizardButton(wxWizardPage* page, int id, bool enable) {
 
 void SetWizardTitle(wxWizardPage* page, const std::string& title) {
   if (wxWizard* wizard = WizardOf(page)) wizard->SetTitle(ToWx(title));
+}
+
+wxWindow* WizardOwner(wxWizardPage* page) {
+  wxWizard* wizard = WizardOf(page);
+  return wizard != nullptr ? wizard->GetParent() : nullptr;
 }
 
 bool IsCurrentPage(wxWizardPage* page) {

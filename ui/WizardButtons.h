@@ -17,6 +17,10 @@ void EnableWizardButton(wxWizardPage* page, int id, bool enable);
 // Sets the title of the page's wizard.
 void SetWizardTitle(wxWizardPage* page, const std::string& title);
 
+// The window that owns the page's wizard (the program's hidden frame), or
+// null when the wizard has no owner. Dialogs the pages open belong to it.
+wxWindow* WizardOwner(wxWizardPage* page);
+
 // Whether the wizard currently holds this page (shown or not).
 bool IsCurrentPage(wxWizardPage* page);
 

@@ -1,7 +1,7 @@
 #include "ui/WizardTitles.h"
 
-#include "app/SetupLog.h"
-#include "app/Version.h"
+#include "common/SetupLog.h"
+#include "common/Version.h"
 
 namespace gw {
 

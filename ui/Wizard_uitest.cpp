@@ -3,10 +3,10 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
-#include "app/SetupLog.h"
-#include "app/WebAddresses.h"
-#include "engine/Suite.h"
-#include "ui/UiTestSupport.h"
+#include "common/SetupLog.h"
+#include "common/WebAddresses.h"
+#include "support/Suite.h"
+#include "tests/support/UiTestSupport.h"
 #include "ui/WxTextView.h"
 
 namespace gw::testing {

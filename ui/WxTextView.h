@@ -7,7 +7,7 @@
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw {
 

@@ -88,22 +88,22 @@ inline void CheckReplaceAndCopy(FileSystemApi& fs, const std::string& root) {
   ASSERT_TRUE(WriteWholeFile(fs, a, "new contents"));
   ASSERT_TRUE(WriteWholeFile(fs, b, "old contents, longer than the new"));
 
-  EXPECT_TRUE(fs.ReplaceFile(a, b));
+  EXPECT_TRUE(fs.RenameOver(a, b));
   EXPECT_FALSE(fs.FileExists(a)) << "the source moves";
   EXPECT_EQ("new contents", Contents(fs, b)) << "replaced as a whole";
-  EXPECT_FALSE(fs.ReplaceFile(a, b)) << "no source";
-  EXPECT_TRUE(fs.ReplaceFile(b, a)) << "to a name that does not exist yet";
-  EXPECT_FALSE(fs.ReplaceFile(a, root + "\\Missing\\a.dat")) << "no target folder";
+  EXPECT_FALSE(fs.RenameOver(a, b)) << "no source";
+  EXPECT_TRUE(fs.RenameOver(b, a)) << "to a name that does not exist yet";
+  EXPECT_FALSE(fs.RenameOver(a, root + "\\Missing\\a.dat")) << "no target folder";
   EXPECT_TRUE(fs.FileExists(a));
 
   ASSERT_TRUE(WriteWholeFile(fs, c, "to be overwritten by the copy"));
-  EXPECT_TRUE(fs.CopyFile(a, c));
+  EXPECT_TRUE(fs.CopyFileTo(a, c));
   EXPECT_EQ("new contents", Contents(fs, a)) << "the source stays";
   EXPECT_EQ("new contents", Contents(fs, c));
-  EXPECT_TRUE(fs.CopyFile(a, b)) << "to a name that does not exist yet";
+  EXPECT_TRUE(fs.CopyFileTo(a, b)) << "to a name that does not exist yet";
   EXPECT_EQ("new contents", Contents(fs, b));
-  EXPECT_FALSE(fs.CopyFile(root + "\\none.dat", c)) << "no source";
-  EXPECT_FALSE(fs.CopyFile(a, root + "\\Missing\\a.dat")) << "no target folder";
+  EXPECT_FALSE(fs.CopyFileTo(root + "\\none.dat", c)) << "no source";
+  EXPECT_FALSE(fs.CopyFileTo(a, root + "\\Missing\\a.dat")) << "no target folder";
 
   for (const auto& file : {a, b, c}) EXPECT_TRUE(fs.RemoveFile(file)) << file;
 }
@@ -171,7 +171,7 @@ inline void CheckLongPaths(Platform& os, const std::string& root) {
     EXPECT_TRUE(created->Close());
     created.reset();
     EXPECT_TRUE(fs.Inspect(temp).exists);
-    EXPECT_TRUE(fs.ReplaceFile(temp, target)) << contents;
+    EXPECT_TRUE(fs.RenameOver(temp, target)) << contents;
     EXPECT_FALSE(fs.Inspect(temp).exists);
     EXPECT_TRUE(fs.FileExists(target));
     EXPECT_EQ(contents, Contents(fs, target));

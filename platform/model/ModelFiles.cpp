@@ -310,7 +310,7 @@ bool ModelFiles::AppendToFile(const std::string& path, const std::string& bytes)
 
 // A rename: the name `to` now holds the bytes of `from`; a hard link that
 // had the name is gone, the file it shared its bytes with stays as it was.
-bool ModelFiles::ReplaceFile(const std::string& from, const std::string& to) {
+bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("MoveFileExA")) return false;
   std::string source = Normalise(from), target = Normalise(to);
   const std::string holder = Resolve(source);
@@ -323,7 +323,7 @@ bool ModelFiles::ReplaceFile(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool ModelFiles::CopyFile(const std::string& from, const std::string& to) {
+bool ModelFiles::CopyFileTo(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("CopyFileA")) return false;
   std::string source = Resolve(Normalise(from)), target = Resolve(Normalise(to));
   auto found = files_.find(source);

@@ -55,8 +55,8 @@ class ModelFiles : public FileSystemApi {
   std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) override;
   std::multiset<std::string> heldFolders;  // normalised; RemoveDir fails on them
   bool AppendToFile(const std::string& path, const std::string& bytes) override;
-  bool ReplaceFile(const std::string& from, const std::string& to) override;
-  bool CopyFile(const std::string& from, const std::string& to) override;
+  bool RenameOver(const std::string& from, const std::string& to) override;
+  bool CopyFileTo(const std::string& from, const std::string& to) override;
   bool DeleteAtReboot(const std::string& path) override;
 
  private:

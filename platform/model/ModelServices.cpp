@@ -79,7 +79,7 @@ void ModelServices::ForgetIfDeleted(const std::string& key) {
   if (found->second.state == kServiceStopped && handleCounts_[key] == 0) services.erase(found);
 }
 
-ServiceHandle ModelServices::OpenSCManager(std::uint32_t access) {
+ServiceHandle ModelServices::OpenManager(std::uint32_t access) {
   lastManagerAccess = access;
   if (core_.ShouldFail("OpenSCManagerA")) return {};
   if (!managerAvailable) {
@@ -92,7 +92,7 @@ ServiceHandle ModelServices::OpenSCManager(std::uint32_t access) {
   return ServiceHandle(raw, this);
 }
 
-ServiceHandle ModelServices::OpenService(const ServiceHandle& manager, const std::string& name, std::uint32_t access) {
+ServiceHandle ModelServices::OpenByName(const ServiceHandle& manager, const std::string& name, std::uint32_t access) {
   lastServiceAccess = access;
   if (core_.ShouldFail("OpenServiceA")) return {};
   if (!manager || handles_.count(manager.get()) == 0) {
@@ -115,7 +115,7 @@ ServiceHandle ModelServices::OpenService(const ServiceHandle& manager, const std
   return ServiceHandle(raw, this);
 }
 
-ServiceHandle ModelServices::CreateService(const ServiceHandle& manager, const CreateServiceArgs& args) {
+ServiceHandle ModelServices::CreateEntry(const ServiceHandle& manager, const CreateServiceArgs& args) {
   createCalls.push_back(args);
   if (core_.ShouldFail("CreateServiceA")) return {};
   if (!manager || handles_.count(manager.get()) == 0) {
@@ -192,7 +192,7 @@ bool ModelServices::QueryStatus(const ServiceHandle& handle, ServiceStatus& stat
   return true;
 }
 
-bool ModelServices::StartService(const ServiceHandle& handle) {
+bool ModelServices::Start(const ServiceHandle& handle) {
   if (core_.ShouldFail("StartServiceA")) return false;
   ModelService* service = FromHandle(handle);
   if (service == nullptr) {

@@ -34,9 +34,9 @@ class ScriptedUi : public UiApi {
     if (onPump) onPump();
     if (passTo != nullptr) passTo->Pump();
   }
-  int MessageBox(const std::string& text, const std::string& caption, long style, void* parent) override {
+  int ShowBox(const std::string& text, const std::string& caption, long style, void* parent) override {
     boxes.push_back({text, caption, style});
-    if (passTo != nullptr) return passTo->MessageBox(text, caption, style, parent);
+    if (passTo != nullptr) return passTo->ShowBox(text, caption, style, parent);
     if (onBox) onBox(boxes.back());
     if (!answers.empty()) {
       int answer = answers.front();

@@ -16,12 +16,12 @@ using namespace win32;
 class Win32Services : public ::testing::Test {
  protected:
   void SetUp() override {
-    manager = services.OpenSCManager(kScManagerAllAccess);
+    manager = services.OpenManager(kScManagerAllAccess);
     ASSERT_TRUE(manager) << "OpenSCManagerA failed with " << system.LastError();
   }
   void TearDown() override {
     // Leaves no scratch entry behind when a test stopped half-way.
-    if (ServiceHandle left = services.OpenService(manager, name, kServiceAllAccess)) services.DeleteService(left);
+    if (ServiceHandle left = services.OpenByName(manager, name, kServiceAllAccess)) services.DeleteService(left);
   }
 
   ServiceApi& services = Win32ServiceApi();
@@ -36,10 +36,10 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   args.displayName = name + " display";
   args.binaryPath = "C:\\windows\\system32\\GwWinTestNoSuchFile.exe";
 
-  ServiceHandle service = services.CreateService(manager, args);
+  ServiceHandle service = services.CreateEntry(manager, args);
   ASSERT_TRUE(service) << "CreateServiceA failed with " << system.LastError();
 
-  EXPECT_FALSE(services.CreateService(manager, args));
+  EXPECT_FALSE(services.CreateEntry(manager, args));
   EXPECT_EQ(kErrorServiceExists, system.LastError());
 
   ServiceStatus status;
@@ -48,7 +48,7 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   EXPECT_EQ(kServiceStopped, status.currentState);
   EXPECT_EQ(kServiceWin32OwnProcess, status.serviceType);
 
-  EXPECT_FALSE(services.StartService(service));
+  EXPECT_FALSE(services.Start(service));
   EXPECT_EQ(kErrorFileNotFound, system.LastError()) << "the executable is missing";
 
   EXPECT_FALSE(services.ControlStop(service, status));
@@ -78,7 +78,7 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   EXPECT_EQ(args.displayName, std::string(text));
   key.Close();
 
-  ServiceHandle second = services.OpenService(manager, name, kServiceAllAccess);
+  ServiceHandle second = services.OpenByName(manager, name, kServiceAllAccess);
   ASSERT_TRUE(second);
   EXPECT_TRUE(services.DeleteService(second));
   EXPECT_FALSE(services.DeleteService(service));
@@ -86,13 +86,13 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   second.Close();
   service.Close();
 
-  EXPECT_FALSE(services.OpenService(manager, name, kServiceAllAccess));
+  EXPECT_FALSE(services.OpenByName(manager, name, kServiceAllAccess));
   EXPECT_EQ(kErrorServiceDoesNotExist, system.LastError()) << "gone with its last handle";
 }
 
 TEST_F(Win32Services, MissingServiceCannotBeOpened) {
   ::SetLastError(0);
-  ServiceHandle service = services.OpenService(manager, "GwWinTestNeverCreated", kServiceAllAccess);
+  ServiceHandle service = services.OpenByName(manager, "GwWinTestNeverCreated", kServiceAllAccess);
   EXPECT_FALSE(service);
   EXPECT_EQ(kErrorServiceDoesNotExist, system.LastError());
 }

@@ -189,13 +189,13 @@ class Win32Files final : public FileSystemApi {
 
   // No MOVEFILE_COPY_ALLOWED: a copy would write into the file the target
   // names, through any hard link it has.
-  bool ReplaceFile(const std::string& from, const std::string& to) override {
+  bool RenameOver(const std::string& from, const std::string& to) override {
     const std::wstring source = LongPath(from), target = LongPath(to);
     return !source.empty() && !target.empty() &&
            ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   }
 
-  bool CopyFile(const std::string& from, const std::string& to) override {
+  bool CopyFileTo(const std::string& from, const std::string& to) override {
     return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
   }
 

@@ -1,5 +1,4 @@
-// The real Windows facilities as one platform, and the program's choice of it.
-#include "app/ProgramPlatform.h"
+// The real Windows facilities as one platform.
 #include "platform/Platform.h"
 #include "platform/WxUi.h"
 #include "platform/win32/Win32Facilities.h"
@@ -12,7 +11,5 @@ Platform& Win32Platform() {
                            Win32SocketApi(), Win32FirewallApi(),   Win32TrustApi(),   ui};
   return platform;
 }
-
-Platform& ProgramPlatform() { return Win32Platform(); }
 
 }  // namespace gw

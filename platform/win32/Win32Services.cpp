@@ -34,15 +34,15 @@ SC_HANDLE Raw(const ServiceHandle& handle) { return FromRaw<SC_HANDLE>(handle.ge
 
 class Win32Services final : public ServiceApi {
  public:
-  ServiceHandle OpenSCManager(std::uint32_t access) override {
+  ServiceHandle OpenManager(std::uint32_t access) override {
     return Wrap(::OpenSCManagerA(nullptr, nullptr, access));
   }
 
-  ServiceHandle OpenService(const ServiceHandle& manager, const std::string& name, std::uint32_t access) override {
+  ServiceHandle OpenByName(const ServiceHandle& manager, const std::string& name, std::uint32_t access) override {
     return Wrap(::OpenServiceA(Raw(manager), name.c_str(), access));
   }
 
-  ServiceHandle CreateService(const ServiceHandle& manager, const CreateServiceArgs& args) override {
+  ServiceHandle CreateEntry(const ServiceHandle& manager, const CreateServiceArgs& args) override {
     return Wrap(::CreateServiceA(Raw(manager), args.serviceName.c_str(), args.displayName.c_str(),
                                  args.desiredAccess, args.serviceType, args.startType, args.errorControl,
                                  args.binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -64,7 +64,7 @@ class Win32Services final : public ServiceApi {
     return ok != FALSE;
   }
 
-  bool StartService(const ServiceHandle& service) override {
+  bool Start(const ServiceHandle& service) override {
     return ::StartServiceA(Raw(service), 0, nullptr) != FALSE;
   }
 

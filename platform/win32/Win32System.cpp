@@ -93,6 +93,8 @@ class Win32System final : public SystemApi {
     return ::RtlGenRandom(buffer, static_cast<ULONG>(size)) != FALSE;
   }
 
+  std::wstring AnsiToWide(const std::string& text) override { return Win32AnsiToWide(text); }
+
   bool WideToAnsi(const std::wstring& text, std::string& ansi) override {
     if (text.empty()) {
       ansi.clear();
@@ -148,7 +150,7 @@ class Win32System final : public SystemApi {
     return TokenHandle(ToRaw(token), this);
   }
 
-  bool LookupPrivilegeValue(const std::string& name, PrivilegeId& id) override {
+  bool LookupPrivilege(const std::string& name, PrivilegeId& id) override {
     LUID luid;
     if (!::LookupPrivilegeValueA(nullptr, name.c_str(), &luid)) return false;
     id.low = luid.LowPart;
@@ -167,7 +169,7 @@ class Win32System final : public SystemApi {
                                    nullptr) != FALSE;
   }
 
-  bool EnumProcesses(std::vector<std::uint32_t>& ids) override {
+  bool ListProcessIds(std::vector<std::uint32_t>& ids) override {
     DWORD buffer[1024];
     DWORD bytes = 0;
     if (!::EnumProcesses(buffer, sizeof buffer, &bytes)) return false;

@@ -1,10 +1,9 @@
 #pragma once
-// The one way into the Windows headers. The interfaces of the platform layer
-// use the plain names of the calls they stand for (CopyFile, OpenService,
-// CreateService, StartService, LookupPrivilegeValue, EnumProcesses, ...), which
-// the Windows headers turn into macros for their A/W variants; they are undone
-// here so that every translation unit sees the same class declarations. The
-// layer always calls the narrow (...A) functions by their full names.
+// The one way into the Windows headers. No name in the program's interfaces is
+// one that these headers turn into a macro for its A/W variant
+// (scripts/check-interface-names.sh keeps it so), so every translation unit
+// sees the same declarations whether or not it saw windows.h. The layer calls
+// the narrow (...A) or wide (...W) functions by their full names.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -21,15 +20,3 @@
 
 #include <psapi.h>
 #include <shlobj.h>
-
-#undef CopyFile
-#undef ReplaceFile
-#undef CreateService
-#undef OpenService
-#undef OpenSCManager
-#undef StartService
-#undef LookupPrivilegeValue
-#undef MessageBox
-#undef EnumProcesses
-#undef GetModuleBaseName
-#undef Yield

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/SetupLog.h"
-#include "app/SetupOptions.h"
+#include "common/CommandLine.h"
+#include "common/SetupLog.h"
+#include "common/SetupOptions.h"
 #include "diagnostics/TestSequence.h"
 #include "engine/InstallRun.h"
 #include "engine/RunHost.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/SetupOptions.h"
+#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
 #include "platform/model/ModelPlatform.h"
 
 namespace gw::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextView.h"
+#include "common/TextView.h"
 
 namespace gw::testing {
 

@@ -129,7 +129,7 @@ TEST_F(Win32System, EnablesTheFiveSetupPrivileges) {
   for (const char* name : {"SeDebugPrivilege", "SeLoadDriverPrivilege", "SeSecurityPrivilege",
                            "SeProfileSingleProcessPrivilege", "SeSystemEnvironmentPrivilege"}) {
     PrivilegeId id;
-    ASSERT_TRUE(system.LookupPrivilegeValue(name, id)) << name;
+    ASSERT_TRUE(system.LookupPrivilege(name, id)) << name;
     bool enabled = false;
     for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
       const LUID_AND_ATTRIBUTES& entry = held->Privileges[i];
@@ -142,13 +142,13 @@ TEST_F(Win32System, EnablesTheFiveSetupPrivileges) {
 
 TEST_F(Win32System, UnknownPrivilegeCannotBeLookedUp) {
   PrivilegeId id;
-  EXPECT_FALSE(system.LookupPrivilegeValue("SeNoSuchPrivilege", id));
+  EXPECT_FALSE(system.LookupPrivilege("SeNoSuchPrivilege", id));
   EXPECT_EQ(1313u, system.LastError()) << "ERROR_NO_SUCH_PRIVILEGE";
 }
 
 TEST_F(Win32System, FindsItsOwnProcessByModuleName) {
   std::vector<std::uint32_t> ids;
-  ASSERT_TRUE(system.EnumProcesses(ids));
+  ASSERT_TRUE(system.ListProcessIds(ids));
   ASSERT_NE(ids.end(), std::find(ids.begin(), ids.end(), ::GetCurrentProcessId()));
 
   ProcessHandle self = system.OpenProcess(::GetCurrentProcessId());
@@ -179,7 +179,7 @@ TEST_F(Win32System, KillProcessByNameEndsEveryMatch) {
   const std::string copies[] = {folder.path + "\\GwKillMe1.exe", folder.path + "\\gwkillme2.exe"};
   UniqueKernelHandle children[2];
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(Win32FileSystemApi().CopyFile(ExecutablePathOfTest(), copies[i]));
+    ASSERT_TRUE(Win32FileSystemApi().CopyFileTo(ExecutablePathOfTest(), copies[i]));
     children[i] = StartChild(copies[i], "sleep");
     ASSERT_TRUE(children[i]);
   }

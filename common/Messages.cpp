@@ -1,6 +1,6 @@
-#include "app/Messages.h"
+#include "common/Messages.h"
 
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 #include "platform/Platform.h"
 
 namespace gw {
@@ -10,10 +10,10 @@ void ShowMessage(const std::string& text) {
   ShowMessageAlways(text);
 }
 
-void ShowMessageAlways(const std::string& text) { Os().ui.MessageBox(text, "Message", kBoxOk | kBoxCentre); }
+void ShowMessageAlways(const std::string& text) { Os().ui.ShowBox(text, "Message", kBoxOk | kBoxCentre); }
 
 bool AskYesNo(const std::string& question, const std::string& caption, void* parent) {
-  return Os().ui.MessageBox(question, caption, kBoxYesNo | kBoxIconQuestion, parent) == kAnswerYes;
+  return Os().ui.ShowBox(question, caption, kBoxYesNo | kBoxIconQuestion, parent) == kAnswerYes;
 }
 
 }  // namespace gw

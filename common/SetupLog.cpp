@@ -1,11 +1,11 @@
-#include "app/SetupLog.h"
+#include "common/SetupLog.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "app/Messages.h"
-#include "app/SetupOptions.h"
+#include "common/Messages.h"
+#include "common/SetupOptions.h"
 #include "platform/Platform.h"
 
 namespace gw {

@@ -1,8 +1,8 @@
-#include "app/CommandLine.h"
+#include "common/CommandLine.h"
 
 #include <string>
 
-#include "app/ExitCodes.h"
+#include "common/ExitCodes.h"
 #include "tests/support/ModelTest.h"
 
 namespace gw::testing {

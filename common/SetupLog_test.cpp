@@ -1,4 +1,4 @@
-#include "app/SetupLog.h"
+#include "common/SetupLog.h"
 
 #include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"

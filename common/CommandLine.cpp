@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "common/CommandLine.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 
-#include "app/ExitCodes.h"
-#include "app/Messages.h"
-#include "app/SetupOptions.h"
+#include "common/ExitCodes.h"
+#include "common/Messages.h"
+#include "common/SetupOptions.h"
 #include "platform/Platform.h"
 
 namespace gw {
@@ -82,7 +82,7 @@ void MakeParser(int argc, char** argv) {
 void ShowUsage(wxCmdLineParser& parser) {
   wxAppConsole* app = wxAppConsole::GetInstance();
   wxString caption = app != nullptr ? app->GetAppDisplayName() : wxString("gwsvc");
-  Os().ui.MessageBox(Narrow(parser.GetUsageString()), Narrow(caption), kBoxOk | kBoxCentre);
+  Os().ui.ShowBox(Narrow(parser.GetUsageString()), Narrow(caption), kBoxOk | kBoxCentre);
 }
 
 [[noreturn]] void EndWithUsage() {

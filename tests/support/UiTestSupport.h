@@ -17,7 +17,7 @@
 #include "ui/ChooseActionPage.h"
 #include "ui/InstallServicePage.h"
 #include "ui/MainWizard.h"
-#include "ui/ScriptedAgreement.h"
+#include "tests/support/ScriptedAgreement.h"
 #include "ui/TestServicesPage.h"
 
 namespace gw::testing {
@@ -51,7 +51,7 @@ class AnsweringUi : public UiApi {
   std::vector<AskedBox> asked;
   std::vector<int> answers;
   void Pump() override {}
-  int MessageBox(const std::string& text, const std::string& caption, long style, void* parent) override;
+  int ShowBox(const std::string& text, const std::string& caption, long style, void* parent) override;
 };
 
 // What the stand-in runs did.
@@ -90,7 +90,7 @@ class WizardTest : public ModelTest {
   ChooseActionPage* ChoicePage() const { return Wizard()->ChoicePage(); }
   InstallServicePage* InstallPage() const { return Wizard()->InstallPage(); }
   TestServicesPage* TestPage() const { return Wizard()->TestPage(); }
-  wxButton* Button(int id) const { return wxDynamicCast(Wizard()->FindWindow(id), wxButton); }
+  wxButton* Button(int id) const { return wxDynamicCast(wxWindow::FindWindowById(id, Wizard()), wxButton); }
   wxWizardPage* CurrentPage() const { return Wizard()->GetCurrentPage(); }
 
   // Waits until the run of the current run page has ended.

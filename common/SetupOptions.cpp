@@ -1,4 +1,4 @@
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 
 namespace gw {
 

@@ -1,6 +1,6 @@
-#include "engine/ServiceControl.h"
+#include "support/ServiceControl.h"
 
-#include "engine/Suite.h"
+#include "support/Suite.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 
@@ -23,7 +23,7 @@ std::string QuotedWhenSpaced(const std::string& path) {
 
 }  // namespace
 
-ServiceHandle OpenServiceManager() { return Os().services.OpenSCManager(kScManagerAllAccess); }
+ServiceHandle OpenServiceManager() { return Os().services.OpenManager(kScManagerAllAccess); }
 
 void ReopenServiceManager(ServiceHandle& manager) {
   manager.Close();
@@ -31,7 +31,7 @@ void ReopenServiceManager(ServiceHandle& manager) {
 }
 
 ServiceHandle OpenSuiteService(const ServiceHandle& manager, const char* name) {
-  return Os().services.OpenService(manager, name, kServiceAllAccess);
+  return Os().services.OpenByName(manager, name, kServiceAllAccess);
 }
 
 bool QueryServiceState(const ServiceHandle& service, ServiceStatus& status) {
@@ -78,9 +78,9 @@ ServiceHandle CreateSuiteService(const ServiceHandle& manager, const std::string
   args.startType = kServiceAutoStart;
   args.errorControl = kServiceErrorNormal;
   args.binaryPath = QuotedWhenSpaced(servicePath);
-  return Os().services.CreateService(manager, args);
+  return Os().services.CreateEntry(manager, args);
 }
 
-bool StartSuiteService(const ServiceHandle& service) { return Os().services.StartService(service); }
+bool StartSuiteService(const ServiceHandle& service) { return Os().services.Start(service); }
 
 }  // namespace gw

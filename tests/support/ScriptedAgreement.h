@@ -19,7 +19,7 @@ inline void AnswerAgreement(EULADialog& dialog, AgreementAnswer answer) {
     case AgreementAnswer::Agree:
     case AgreementAnswer::Disagree: {
       const int id = answer == AgreementAnswer::Agree ? EULADialog::ID_AGREE : EULADialog::ID_DISAGREE;
-      wxWindow* button = dialog.FindWindow(id);
+      wxWindow* button = wxWindow::FindWindowById(id, &dialog);
       wxCommandEvent click(wxEVT_BUTTON, id);
       click.SetEventObject(button);
       button->GetEventHandler()->ProcessEvent(click);

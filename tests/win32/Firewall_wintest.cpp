@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/SetupOptions.h"
+#include "common/SetupOptions.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinApi.h"

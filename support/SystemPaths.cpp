@@ -1,4 +1,4 @@
-#include "engine/SystemPaths.h"
+#include "support/SystemPaths.h"
 
 #include "platform/Platform.h"
 
