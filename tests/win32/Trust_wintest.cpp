@@ -12,7 +12,6 @@
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinTestSupport.h"
 #include "support/Authenticity.h"
-#include "support/Firewall.h"
 
 namespace gw {
 namespace {
@@ -47,7 +46,7 @@ TEST_F(Win32Trust, MissingFileIsNotAuthentic) {
 TEST(Win32AnsiToWide, ConvertsTheWholeString) {
   EXPECT_EQ(L"C:\\windows\\system32\\GlntWchA.exe", Win32AnsiToWide("C:\\windows\\system32\\GlntWchA.exe"));
   EXPECT_EQ(L"", Win32AnsiToWide(""));
-  EXPECT_EQ(L"GlntWchB", AnsiToWide("GlntWchB"));
+  EXPECT_EQ(L"GlntWchB", Win32SystemApi().AnsiToWide("GlntWchB"));
   std::string longPath(2000, 'a');
   EXPECT_EQ(std::wstring(2000, L'a'), Win32AnsiToWide(longPath));
 }
@@ -77,7 +76,7 @@ struct Walk {
 Walk WalkSignature(const std::string& path) {
   TrustApi& trust = Win32TrustApi();
   Walk walk;
-  const std::wstring wide = AnsiToWide(path);
+  const std::wstring wide = Win32AnsiToWide(path);
   walk.trust = trust.VerifyTrust(wide);
   CryptMsgHandle message;
   CertStoreHandle store;
