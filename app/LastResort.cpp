@@ -1,6 +1,5 @@
 #include "app/LastResort.h"
 
-#include <cstdlib>
 #include <exception>
 
 #include "common/ExitCodes.h"
@@ -50,7 +49,6 @@ void EndOnUnexpectedFailure(const std::string& what) {
     Os().system.ExitProcess(kExitUnexpectedFailure);
   }
   Os().system.ExitProcess(kExitUnexpectedFailure);
-  std::abort();  // not reached
 }
 
 void InstallLastResort() { std::set_terminate(OnTerminate); }

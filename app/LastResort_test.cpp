@@ -47,7 +47,7 @@ TEST_F(LastResortTest, UnexpectedExceptionInARunIsLoggedAndEndsWithEight) {
     FakeRunHost freshHost(fresh.core);
     RunPageFlags freshFlags;
 
-    EXPECT_EQ(kExitUnexpectedFailure, EndedBy([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(kExitUnexpectedFailure, EndedBy([&] { InstallPageIdle(freshHost, freshFlags); }));
     const std::string log = fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log");
     // What was done up to the failure, then the line that names it.
     EXPECT_EQ(AsLog(freshHost.view.Text()) + kLogLine, log);

@@ -1,6 +1,5 @@
 #include "app/StartUp.h"
 
-#include <cstdlib>
 
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
@@ -22,7 +21,6 @@ namespace {
   ShowMessage(
       "  **ERROR:  Another Glintwatch setup is still running.  Please start this setup again once it has finished.");
   Os().system.ExitProcess(kExitSetupBusy);
-  std::abort();  // not reached
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "common/SetupOptions.h"
 #include "bench/BenchSupport.h"
 #include "diagnostics/TestSequence.h"
-#include "engine/InstallRun.h"
+#include "ui/InstallPageRun.h"
 #include "platform/model/ModelPlatform.h"
 #include "platform/model/ModelSuite.h"
 
@@ -94,7 +94,7 @@ Figures Install() {
   PrepareMachine(os);
   PageHost host;
   RunPageFlags flags;
-  Figures figures = Timed(os, [&] { InstallUninstallRun(host, flags); });
+  Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished && os.files.HasFile(kServiceA);
   SetOptionsHolder(nullptr);
   return figures;
@@ -111,7 +111,7 @@ Figures Uninstall() {
   os.files.AddFile(kServiceA, "installed A");
   PageHost host;
   RunPageFlags flags;
-  Figures figures = Timed(os, [&] { InstallUninstallRun(host, flags); });
+  Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished;
   installMode = true;
   SetOptionsHolder(nullptr);

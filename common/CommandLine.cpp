@@ -1,7 +1,6 @@
 #include "common/CommandLine.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,7 +89,6 @@ void ShowUsage(wxCmdLineParser& parser) {
   delete parsedCommandLine;
   parsedCommandLine = nullptr;
   Os().system.ExitProcess(kExitUsage);
-  std::abort();  // not reached
 }
 
 // "--" followed by a character that cannot start an option name ("--=x",

@@ -88,10 +88,4 @@ std::string Format(const char* format, ...) {
 
 std::string StepLabel(const std::string& name) { return Format("%-35s", name.c_str()); }
 
-void WriteResult(TextView* view, TextStyle style, const std::string& word) {
-  if (view != nullptr) view->SetDefaultStyle(style);
-  AppendLog(view, word);
-  if (view != nullptr) view->SetDefaultStyle(TextStyle::Normal);
-}
-
 }  // namespace gw

@@ -25,7 +25,4 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // A step name padded to 35 columns ("%-35s"), never cut.
 std::string StepLabel(const std::string& name);
 
-// Writes a result word in a style, then returns the view to the normal style.
-void WriteResult(TextView* view, TextStyle style, const std::string& word);
-
 }  // namespace gw

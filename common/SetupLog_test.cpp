@@ -1,5 +1,7 @@
 #include "common/SetupLog.h"
 
+#include "common/Transcript.h"
+
 #include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"
 
@@ -25,7 +27,7 @@ TEST_F(SetupLogTest, ViewAndFileGetTheSameTextAndOpenLinesContinue) {
   RecordingView view;
   AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
   AppendLog(&view, StepLabel("Searching for GlntWchA"));
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  Transcript(view).Ok();
   EXPECT_EQ("Searching for GlntWchA             OK\n", view.Text());
   EXPECT_EQ("  Glintwatch DLL Install Files IncludedSearching for GlntWchA             OK\r\n", LogFile());
   EXPECT_EQ(std::vector<StyledRun>({{TextStyle::Good, "OK\n"}}), view.ColouredRuns());

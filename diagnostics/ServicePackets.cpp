@@ -7,6 +7,7 @@
 
 #include "common/Messages.h"
 #include "common/SetupLog.h"
+#include "common/Transcript.h"
 #include "common/WebAddresses.h"
 #include "diagnostics/PumpWait.h"
 #include "platform/Platform.h"
@@ -63,6 +64,7 @@ std::string VisibleText(const std::string& text) {
 }
 
 SocketHandle OpenTestSocket(TextView& view) {
+  Transcript out(view);
   SocketApi& sockets = Os().sockets;
   // Each failure is reported before the socket is closed, while the last
   // error is still the failing call's.
@@ -86,17 +88,18 @@ SocketHandle OpenTestSocket(TextView& view) {
     ReportSystemError("Failed to bind to a port", 0);
     return {};
   }
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  out.Result(TextStyle::Good, "OK\n");
   return socket;
 }
 
 bool SendRequest(TextView& view, const SocketHandle& socket, std::uint32_t port, const std::string& bytes) {
+  Transcript out(view);
   const int result =
       Os().sockets.SendTo(socket, static_cast<std::uint16_t>(port), bytes.data(), static_cast<int>(bytes.size()));
   const bool sent = result != kSocketError;
   // Both words are green: the reply wait that follows tells whether the
   // exchange worked.
-  WriteResult(&view, TextStyle::Good, sent ? "SENT\n" : "FAILED\n");
+  out.Result(TextStyle::Good, sent ? "SENT\n" : "FAILED\n");
   return sent;
 }
 
@@ -105,6 +108,7 @@ std::string StartRequest(const std::string& servicePath) { return "l" + serviceP
 std::string LoadRequest(const std::string& driverPath) { return "L" + driverPath; }
 
 Reply AwaitReply(TextView& view, const SocketHandle& socket, std::uint32_t port, std::uint32_t baseTick) {
+  Transcript out(view);
   SocketApi& sockets = Os().sockets;
   Reply reply;
   char buffer[kReceiveBufferSize];
@@ -138,19 +142,20 @@ Reply AwaitReply(TextView& view, const SocketHandle& socket, std::uint32_t port,
         reply.elapsed = elapsed;
         return reply;
       }
-      AppendLog(&view, Format("ERROR:  Received %d UNKNOWN bytes from %s:%d\n  Response = %ld (ms) Response unknown (%s).\n",
+      out.Text(Format("ERROR:  Received %d UNKNOWN bytes from %s:%d\n  Response = %ld (ms) Response unknown (%s).\n",
                               received, from.DottedAddress().c_str(), static_cast<int>(from.port),
                               AsPrintedLong(elapsed), VisibleText(text).c_str()));
     }
     PumpWait(kPumpRoundsPerTry);
   }
-  WriteResult(&view, TextStyle::Bad, "TIMEOUT\n");
+  out.Result(TextStyle::Bad, "TIMEOUT\n");
   reply.outcome = ReplyOutcome::Timeout;
   return reply;
 }
 
 void HandleVersionReplyA(TextView& view, const Reply& reply) {
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  Transcript out(view);
+  out.Result(TextStyle::Good, "OK\n");
   // Shown in every mode: only the maker can sort this out, so the user must
   // hear of it even in an unattended run.
   if (HasRepeatedAuthenticationWarning(reply.text)) {
@@ -159,41 +164,43 @@ void HandleVersionReplyA(TextView& view, const Reply& reply) {
                                   "Quorvale via the trouble ticket system at:\n  ") +
                       "\"" + kTroubleTicketAddress + "\"" + ".");
   }
-  AppendLog(&view, VersionLine(reply));
+  out.Text(VersionLine(reply));
   PumpWait(kPumpRoundsAfterVersion);
 }
 
 void HandleVersionReplyB(TextView& view, const Reply& reply) {
-  WriteResult(&view, TextStyle::Good, "OK\n");
-  AppendLog(&view, VersionLine(reply));
+  Transcript out(view);
+  out.Result(TextStyle::Good, "OK\n");
+  out.Text(VersionLine(reply));
 }
 
 StartReplyKind HandleStartReply(TextView& view, const Reply& reply) {
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  Transcript out(view);
+  out.Result(TextStyle::Good, "OK\n");
   const std::string& text = reply.text;
   const auto begins = [&text](const char* head) { return text.compare(0, 2, head) == 0; };
   if (begins("l1")) {
-    AppendLog(&view, ReceivedLine(reply, "GlntWchB started.\n"));
-    AppendLog(&view, "  Load SUCCESSFUL.\n");
+    out.Text(ReceivedLine(reply, "GlntWchB started.\n"));
+    out.Text("  Load SUCCESSFUL.\n");
     return StartReplyKind::Started;
   }
   if (begins("l0")) {
-    AppendLog(&view, ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
-    AppendLog(&view, "  Load FAILED.\n");
+    out.Text(ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
+    out.Text("  Load FAILED.\n");
     return StartReplyKind::NotStarted;
   }
   if (begins("l2")) {
-    AppendLog(&view, ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
-    AppendLog(&view, "  Load IGNORED. (3 seconds)\n");
+    out.Text(ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
+    out.Text("  Load IGNORED. (3 seconds)\n");
     return StartReplyKind::Ignored3s;
   }
   if (begins("l3")) {
-    AppendLog(&view, ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
-    AppendLog(&view, "  Load IGNORED. (10 seconds)\n");
+    out.Text(ReceivedLine(reply, "GlntWchB DID NOT start.\n"));
+    out.Text("  Load IGNORED. (10 seconds)\n");
     return StartReplyKind::Ignored10s;
   }
-  AppendLog(&view, ReceivedLine(reply, "Response unknown (" + VisibleText(text) + ").\n"));
-  AppendLog(&view, "  ERROR: Unknown packet returned.\n");
+  out.Text(ReceivedLine(reply, "Response unknown (" + VisibleText(text) + ").\n"));
+  out.Text("  ERROR: Unknown packet returned.\n");
   return StartReplyKind::Unknown;
 }
 

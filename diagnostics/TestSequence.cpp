@@ -8,6 +8,7 @@
 
 #include "common/Messages.h"
 #include "common/SetupLog.h"
+#include "common/Transcript.h"
 #include "common/SetupOptions.h"
 #include "common/Version.h"
 #include "common/WebAddresses.h"
@@ -20,6 +21,7 @@
 #include "support/Firewall.h"
 #include "support/Payload.h"
 #include "support/SystemChecks.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 
@@ -28,18 +30,12 @@ namespace {
 constexpr std::uint32_t kMinimumVersionA = 1028;
 constexpr int kRegistryTries = 15;
 constexpr int kDriverTries = 40;
-constexpr int kStopPolls = 40;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string StateText(std::uint32_t state) {
-  if (state == kServiceStopped) return "STOPPED\n";
-  return Format("UNKNOWN STATUS (%ld)\n", static_cast<long>(state));
-}
-
 class TestRun {
  public:
-  explicit TestRun(TestRunHost& host) : host_(host), view_(host.View()) {}
+  explicit TestRun(TestRunHost& host) : host_(host), view_(host.View()), out_(view_) {}
   void Run();
 
  private:
@@ -65,10 +61,11 @@ class TestRun {
   void Finish();
 
   // --- helpers ---
-  void Write(const std::string& text) { AppendLog(&view_, text); }
-  void Step(const std::string& name) { Write(StepLabel(name)); }
-  void Result(TextStyle style, const std::string& word) { WriteResult(&view_, style, word); }
-  bool EndRun() {
+  void Write(const std::string& text) { out_.Text(text); }
+  void Step(const std::string& name) { out_.Label(name); }
+  void Result(TextStyle style, const std::string& word) { out_.Result(style, word); }
+  // The run's fatal end: the dialog goes, the program goes on.
+  bool CloseDialog() {
     host_.ForceClose();
     return false;
   }
@@ -77,12 +74,12 @@ class TestRun {
   bool ReadDword(const char* key, const char* name, std::uint32_t& value);
   bool ExtractTestFile(const PackHeader& pack, const unsigned char* data, const std::string& path,
                        const char* fileName);
-  void PollUntilStopped(const ServiceHandle& service, bool pumpBetweenPolls);
   bool QueryDriverAndStop(const ServiceHandle& driver, TextStyle oddStateStyle);
   bool DeleteDriverAndCheck(ServiceHandle& manager, ServiceHandle& driver, int pumpWaitBeforeDelete);
 
   TestRunHost& host_;
   TextView& view_;
+  Transcript out_;
   bool testFailed_ = false;
   bool softFailure_ = false;
   bool checkFirewall_ = true;
@@ -129,15 +126,15 @@ void TestRun::Run() {
 
 // Step 1.
 void TestRun::Prepare() {
-  if (Os().system.OsDescription().find("Windows 2000") != std::string::npos) checkFirewall_ = false;
-  view_.SetDefaultStyle(TextStyle::Normal);
+  checkFirewall_ = HasFirewallToConfigure();
+  out_.Leave(TextStyle::Normal);
 }
 
 // Steps 2 to 4.
 void TestRun::Banner() {
   Write(Format("Starting Glintwatch Service Tests (v%d.%d) (%s)\n", kVersionMajor, kVersionMinor,
                Os().system.LocalDateTimeText().c_str()));
-  AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
+  Transcript::LogOnly("  Glintwatch DLL Install Files Included");
   Write(Format("%s\n", "Checking OS"));
   Write(Format("  %s %s\n", Os().system.OsDescription().c_str(), IsWow64() ? "64-bit" : "32-bit"));
   Os().ui.Pump();
@@ -155,13 +152,13 @@ bool TestRun::OpenManager(ServiceHandle& manager) {
 // to start the service.
 bool TestRun::CheckServiceA() {
   ServiceHandle manager;
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   ServiceHandle service = OpenSuiteService(manager, kServiceA);
   if (!service) {
     const std::uint32_t error = Os().system.LastError();
     manager.Close();
     ReportSystemError("Unable to open a handle to GlntWchA service.", error);
-    return EndRun();
+    return CloseDialog();
   }
   Step("Checking GlntWchA service status");
   bool running = false;
@@ -183,7 +180,7 @@ bool TestRun::CheckServiceA() {
       service.Close();
       manager.Close();
       ReportSystemError("Failed to start GlntWchA service", error);
-      return EndRun();
+      return CloseDialog();
     }
   }
   service.Close();
@@ -216,7 +213,7 @@ bool TestRun::CheckVersionA() {
                             "uninstall and re-install using this application.    If you still have problems, please "
                             "contact Quorvale at ") +
                 kSupportFaqAddress + " for further support.");
-    return EndRun();
+    return CloseDialog();
   }
   return true;  // no result word: the run goes on
 }
@@ -237,9 +234,11 @@ std::string InUseCause(const std::string& path, std::uint32_t error) {
 // Steps 7 and 21: unpack a test file and make sure it is there and readable.
 bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data, const std::string& path,
                               const char* fileName) {
-  const int result = UnpackPack(pack, data, path.c_str());
+  // A path that could not be built is never written: it would name a file
+  // at the root of the current drive.
+  const int result = path.empty() ? kUnpackFailed : UnpackPack(pack, data, path.c_str());
   const std::uint32_t unpackError = Os().system.LastError();
-  Write(StepLabel(""));
+  Step("");
   if (result != kUnpackOk) {
     Result(TextStyle::Bad, "ERROR:");
     Write(Format("gwpack failed with error #%ld\n", static_cast<long>(result)));
@@ -247,7 +246,7 @@ bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data,
     if (!cause.empty()) Write("  " + cause + "\n");
     ShowMessage(std::string("  **ERROR: Unpacking services failed.  ") + (cause.empty() ? "" : cause + "  ") +
                 "Please contact " + kSupportFaqAddress + " for assistance.\n");
-    return EndRun();
+    return CloseDialog();
   }
   if (!Os().files.FileExists(path)) {
     Result(TextStyle::Bad, "ERROR:");
@@ -255,12 +254,12 @@ bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data,
     ShowMessage(Format("  **ERROR: %s was unpacked, but could not be found on the file system.  Please contact ",
                        fileName) +
                 kSupportFaqAddress + " for assistance.\n");
-    return EndRun();
+    return CloseDialog();
   }
   if (!Os().files.OpenForRead(path)) {
     Result(TextStyle::Bad, "ERROR\n");
     ShowMessage("  **ERROR: Could not open " + Quoted(path) + ".");
-    return EndRun();
+    return CloseDialog();
   }
   Result(TextStyle::Good, "OK\n");
   Os().ui.Pump();
@@ -269,8 +268,8 @@ bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data,
 
 // Step 7.
 bool TestRun::ExtractTestServiceB() {
-  testServicePath_ = Os().system.AppDataDirectory() + "\\GlntWchB.exe";
-  Write(StepLabel("Extracting " + Quoted("GlntWchB.exe") + " to:\n   " + Quoted(testServicePath_) + "\n"));
+  AppDataFilePath("\\GlntWchB.exe", testServicePath_);
+  Step(("Extracting " + Quoted("GlntWchB.exe") + " to:\n   " + Quoted(testServicePath_) + "\n"));
   return ExtractTestFile(PackServiceB, PackServiceB_Data, testServicePath_, "GlntWchB");
 }
 
@@ -292,11 +291,12 @@ void TestRun::CheckFirewall() {
   Write("\n");
   if (!on) return;
   for (const char* service : {kServiceA, kServiceB}) {
-    const std::string path = Os().system.SystemDirectory() + "\\" + service + ".exe";
+    std::string path;
+    const bool named = SystemFilePath(Format("\\%s.exe", service), path);
     Write(Format("Is %s explicitly allowed?\n", service));
     Step(path);
     bool allowed = false;
-    WindowsFirewallAppIsEnabled(profile, AnsiToWide(path), allowed);
+    if (named) WindowsFirewallAppIsEnabled(profile, AnsiToWide(path), allowed);
     Result(allowed ? TextStyle::Good : TextStyle::Note, allowed ? "YES\n" : "NO\n");
   }
 }
@@ -304,7 +304,7 @@ void TestRun::CheckFirewall() {
 // Step 9.
 bool TestRun::StopRunningServiceB() {
   ServiceHandle manager;
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   Step("Checking if GlntWchB is running");
   ServiceHandle service = OpenSuiteService(manager, kServiceB);
   if (!service) {
@@ -410,7 +410,7 @@ void TestRun::RequestStartOfB() {
 
 // Step 16. No new instance is only noted: the start may have been ignored.
 void TestRun::WatchInstanceChange() {
-  Write(StepLabel(Format("Watching for GlntWchB instance change (%ld) ", static_cast<long>(instance_))));
+  Step(Format("Watching for GlntWchB instance change (%ld) ", static_cast<long>(instance_)));
   Os().ui.Pump();
   bool changed = false;
   for (int attempt = 0; attempt < kRegistryTries && !changed; ++attempt) {
@@ -437,15 +437,6 @@ void TestRun::ExchangeVersionB() {
   if (reply.outcome != ReplyOutcome::Valid) testFailed_ = true;  // no reply read, no exchange passed
 }
 
-// Up to 40 rounds of (sleep 10 ms, [pump,] query) until the service is stopped.
-void TestRun::PollUntilStopped(const ServiceHandle& service, bool pumpBetweenPolls) {
-  for (int poll = 0; poll < kStopPolls; ++poll) {
-    Os().system.Sleep(10);
-    if (pumpBetweenPolls) Os().ui.Pump();
-    if (QueryServiceState(service, status_) && status_.currentState == kServiceStopped) return;
-  }
-}
-
 // The end of steps 19 and 22: delete the driver entry and check it is gone.
 bool TestRun::DeleteDriverAndCheck(ServiceHandle& manager, ServiceHandle& driver, int pumpWaitBeforeDelete) {
   if (pumpWaitBeforeDelete > 0) PumpWait(pumpWaitBeforeDelete);
@@ -463,7 +454,7 @@ bool TestRun::DeleteDriverAndCheck(ServiceHandle& manager, ServiceHandle& driver
   PumpWait(40);
   Step("Checking GlntWchK driver status");
   manager.Close();
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   ServiceHandle again = OpenSuiteService(manager, kDriverK);
   if (!again) {
     Result(TextStyle::Good, "DELETED\n");
@@ -506,21 +497,21 @@ bool TestRun::QueryDriverAndStop(const ServiceHandle& driver, TextStyle oddState
 bool TestRun::CheckDriverBeforeLoad() {
   Step("Checking GlntWchK driver status");
   ServiceHandle manager;
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   ServiceHandle driver = OpenSuiteService(manager, kDriverK);
   if (!driver) {
     Result(TextStyle::Good, "NOT FOUND\n");
     return true;
   }
   if (!QueryDriverAndStop(driver, TextStyle::Bad)) return true;
-  PollUntilStopped(driver, true);
-  Os().system.Sleep(500);
+  PollUntilStopped(driver, status_);
+  Os().system.Sleep(kPauseBeforeDeleteMs);
   return DeleteDriverAndCheck(manager, driver, 0);
 }
 
 // Step 21.
 bool TestRun::LoadTestDriver() {
-  testDriverPath_ = Os().system.AppDataDirectory() + "\\GlntWchK.sys";
+  AppDataFilePath("\\GlntWchK.sys", testDriverPath_);
   Write("Extracting new GlntWchK to:\n   " + Quoted(testDriverPath_) + "\n");
   if (!ExtractTestFile(PackDriverK, PackDriverK_Data, testDriverPath_, "GlntWchK")) return false;
   Step("Sending load packet to GlntWchB");
@@ -534,7 +525,7 @@ bool TestRun::LoadTestDriver() {
 bool TestRun::CheckDriverAfterLoad() {
   Step("Checking GlntWchK driver status");
   ServiceHandle manager;
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   ServiceHandle driver;
   for (int attempt = 0; attempt < kDriverTries && !driver; ++attempt) {
     driver = OpenSuiteService(manager, kDriverK);
@@ -555,13 +546,13 @@ bool TestRun::StopTestServiceB() {
   PumpWait(10);
   Step("Manually stopping GlntWchB");
   ServiceHandle manager;
-  if (!OpenManager(manager)) return EndRun();
+  if (!OpenManager(manager)) return CloseDialog();
   ServiceHandle service = OpenSuiteService(manager, kServiceB);
   if (!service) {
     Result(TextStyle::Bad, "FAILED - no handle\n");
   } else {
     Os().services.ControlStop(service, status_);
-    PollUntilStopped(service, true);
+    PollUntilStopped(service, status_);
     service.Close();
     Result(TextStyle::Good, "STOPPED\n");
   }

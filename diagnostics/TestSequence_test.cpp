@@ -303,6 +303,34 @@ TEST(TestSequence, FirewallOffOrUnavailable) {
   EXPECT_TRUE(w.Has("Checking firewall settings         \nChecking if GlntWchB is running"));
 }
 
+// Without the folder a path is built from, the bare tail would name a file
+// at the root of the current drive, where anyone may have put one.
+TEST(TestSequence, EmptyAppDataWritesNoTestFileAtTheDriveRoot) {
+  World w;
+  w.suite.InstallServiceA();
+  w.os.system.appDataDirectory = "";
+  w.Run();
+  EXPECT_TRUE(w.Has("Extracting \"GlntWchB.exe\" to:\n   \"\"\n" + std::string(35, ' ') +
+                    "ERROR:gwpack failed with error #7\n"))
+      << w.Text();
+  EXPECT_TRUE(w.host.closed);
+  EXPECT_EQ(0, w.os.core.CountCalls("CreateFileW:new"));
+  EXPECT_FALSE(w.os.files.HasFile("\\GlntWchB.exe"));
+}
+
+// A rule for "\GlntWchA.exe" says nothing about the installed service.
+TEST(TestSequence, EmptySystemDirectoryAsksTheFirewallAboutNoRootedPath) {
+  World w;
+  w.suite.InstallServiceA();
+  w.os.firewall.applications.push_back({L"\\GlntWchA.exe", L"GlntWchA", true});
+  w.os.system.systemDirectory = "";
+  w.Run();
+  EXPECT_EQ("Is GlntWchA explicitly allowed?\n" + std::string(35, ' ') + "NO\n" + "Is GlntWchB explicitly allowed?\n" +
+                std::string(35, ' ') + "NO\n",
+            Between(w.Text(), "Is GlntWchA explicitly allowed?", "Checking if GlntWchB"));
+  EXPECT_EQ(0, w.os.core.CountCalls("Item"));
+}
+
 TEST(TestSequence, StartReplies) {
   struct Case {
     const char* reply;
@@ -478,6 +506,16 @@ TEST(TestSequence, ServiceLogShowsItsLastPiece) {
             "  GlntWchA.log:  " + std::string(951, 'b') + "!\n"
             "  GlntWchB.log:  " + std::string(1024, 'c') + "\n",
             view.Text());
+}
+
+// A log planted at the drive's root is never shown as the service's own.
+TEST(TestSequence, ServiceLogWithoutSystemDirectoryIsEmpty) {
+  World w;
+  w.os.files.AddFile("\\LogFiles\\Glintwatch\\GlntWchA.log", "planted");
+  w.os.system.systemDirectory = "";
+  RecordingView view;
+  ShowServiceLog(view, "GlntWchA.log");
+  EXPECT_EQ("  GlntWchA.log:  [EMPTY]\n", view.Text());
 }
 
 // ---- failures that only a missing answer or a failed send reveals ---------

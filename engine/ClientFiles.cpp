@@ -3,7 +3,6 @@
 #include "engine/ClientFiles.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "common/Messages.h"
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
+#include "common/Transcript.h"
 #include "platform/Platform.h"
 #include "support/Payload.h"
 #include "support/WholeFileReplace.h"
@@ -66,19 +66,12 @@ std::vector<ClientFile> ClientFileTable(const ClientFolders& folders) {
 }
 
 [[noreturn]] void FailConfiguration(TextView& view, RunHost& host, const char* verb) {
-  AppendLog(&view, Format("ERROR - Failed to %s \"gwclgame.cfg\"\n", verb));
+  Transcript(view).Text(Format("ERROR - Failed to %s \"gwclgame.cfg\"\n", verb));
   ShowMessage(Format("  **ERROR:  Cannot %s \"gwclgame.cfg\".  Please make sure that the install path specified "
                      "exists and that you have full access to it.",
                      verb));
   host.ForceClose();
   Os().system.ExitProcess(kExitNoRights);
-  std::abort();  // not reached
-}
-
-// The whole file goes to a temporary file beside it first, which then takes
-// the file's place, so the game never reads a half-written configuration.
-bool WriteWholeFile(const std::string& path, const std::string& contents) {
-  return ReplaceWholeFile(path, [&](FileWriter& out) { return out.Write(contents.data(), contents.size()); });
 }
 
 // Reads the file's lines only to prove they can be read; nothing is kept.
@@ -118,9 +111,10 @@ ClientFolders MakeClientFolders(const std::string& gameFolder) {
 
 void InstallClientFiles(TextView& view, const std::string& gameFolder, const ClientFolders& folders) {
   FileSystemApi& files = Os().files;
-  AppendLog(&view, StepLabel("Installing Glintwatch DLLs"));
+  Transcript out(view);
+  out.Label("Installing Glintwatch DLLs");
   if (!files.DirExists(gameFolder)) {
-    AppendLog(&view, "ERROR - Install drectory doesn't exist\n");
+    out.Text("ERROR - Install drectory doesn't exist\n");
   } else {
     std::map<const std::string*, std::unique_ptr<FolderHold>> held;
     for (const std::string* folder : {&folders.client, &folders.pages, &folders.library}) {
@@ -131,16 +125,16 @@ void InstallClientFiles(TextView& view, const std::string& gameFolder, const Cli
     }
     for (const ClientFile& file : ClientFileTable(folders)) {
       if (Options().installNoOverwrite && files.FileExists(file.path)) continue;
-      if (!held[file.folder] || file.unpack(file.path.c_str()) != kUnpackOk) AppendLog(&view, file.failure);
+      if (!held[file.folder] || file.unpack(file.path.c_str()) != kUnpackOk) out.Text(file.failure);
     }
   }
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  out.Ok();
 }
 
 void EnableGameClient(RunHost& host, const ClientFolders& folders) {
   FileSystemApi& files = Os().files;
   TextView& view = host.View();
-  AppendLog(&view, StepLabel("Enabling Glintwatch Client"));
+  Transcript(view).Label("Enabling Glintwatch Client");
   const std::string path = folders.client + "\\gwclgame.cfg";
 
   const std::unique_ptr<FolderHold> held = HoldOwnFolder(files, folders.client);
@@ -152,8 +146,10 @@ void EnableGameClient(RunHost& host, const ClientFolders& folders) {
   }
   // Nothing the file held survives: it is read only to prove it can be.
   if (!CanReadLines(files, path)) FailConfiguration(view, host, "open");
-  if (linkedFolder || !WriteWholeFile(path, kGameClientLine)) FailConfiguration(view, host, "write to");
-  WriteResult(&view, TextStyle::Good, "OK\n");
+  // Written whole beside it, then put in its place: the game never reads a
+  // half-written configuration.
+  if (linkedFolder || !ReplaceWholeFileWith(path, kGameClientLine)) FailConfiguration(view, host, "write to");
+  Transcript(view).Ok();
 }
 
 }  // namespace gw

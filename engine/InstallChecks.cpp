@@ -27,16 +27,16 @@ void CheckGameFolder(RunContext& run) {
   if (!options.installDlls) return;
   FileSystemApi& files = Os().files;
   if (!files.DirExists(options.dllPath)) {
-    WriteLabel(run, "Installing Glintwatch DLLs");
-    WriteText(run, "ERROR - Install drectory doesn't exist\n");
-    WriteOk(run);
-    WriteLabel(run, "Enabling Glintwatch Client");
+    run.transcript.Label("Installing Glintwatch DLLs");
+    run.transcript.Text("ERROR - Install drectory doesn't exist\n");
+    run.transcript.Ok();
+    run.transcript.Label("Enabling Glintwatch Client");
     FailGameConfiguration(run.host, "create");
   }
   // A "gw" that is a file, or a gwclgame.cfg that is a folder.
   const ClientFolders folders = MakeClientFolders(options.dllPath);
   if (files.FileExists(folders.client) || files.DirExists(folders.client + "\\gwclgame.cfg")) {
-    WriteLabel(run, "Enabling Glintwatch Client");
+    run.transcript.Label("Enabling Glintwatch Client");
     FailGameConfiguration(run.host, "create");
   }
 }
@@ -49,18 +49,18 @@ bool StageServiceA(RunContext& run) {
   const std::string staged = servicePath.empty() ? std::string() : servicePath + kStagedSuffix;
   if (staged.empty() || !FitsPathBuffer(staged) ||
       UnpackPack(PackServiceA, PackServiceA_Data, staged.c_str()) != kUnpackOk) {
-    WriteLabel(run, "Extracting GlntWchA service");
-    run.view.SetDefaultStyle(TextStyle::Good);
+    run.transcript.Label("Extracting GlntWchA service");
+    // The line stays open in the colour of its missing result: the run stops here.
+    run.transcript.Leave(TextStyle::Good);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
     return false;
   }
   if (VerifyFileAuthenticity(staged.c_str()) == 0) {
     Os().files.RemoveFile(staged);
-    WriteLabel(run, "Extracting GlntWchA service");
-    WriteOk(run);
-    WriteLabel(run, "Verifying service authenticity");
-    run.view.SetDefaultStyle(TextStyle::Bad);  // stays set: the run stops here
-    WriteText(run, "ERROR\n");
+    run.transcript.Label("Extracting GlntWchA service");
+    run.transcript.Ok();
+    run.transcript.Label("Verifying service authenticity");
+    run.transcript.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);  // stays set: the run stops here
     ShowMessage("  **ERROR: The extract file failed an authenticity check.");
     return false;
   }

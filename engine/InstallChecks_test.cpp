@@ -134,7 +134,7 @@ TEST_F(RunTest, StagedServiceNeverOutlivesTheRun) {
     c.setup(fresh);
     FakeRunHost freshHost(fresh.core);
     RunPageFlags freshFlags;
-    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
     EXPECT_FALSE(fresh.files.HasFile(std::string(kServiceAPath) + ".gwnew"));
   }
   InstallPlatform(&os.platform);

@@ -3,8 +3,9 @@
 
 namespace gw {
 
-// The install page's idle handler: starts the install or uninstall once per
-// visit, and advances an unattended wizard once the run has finished.
-void InstallUninstallRun(RunHost& host, RunPageFlags& flags);
+// The install or the uninstall (installMode) on the page that hosts it: the
+// page is cleared, then the steps run. True when the run reached its normal
+// end; false when it stopped with Back enabled.
+bool RunInstallOrUninstall(RunHost& host);
 
 }  // namespace gw

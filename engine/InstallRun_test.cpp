@@ -177,7 +177,7 @@ TEST_F(InstallRunTest, ServiceBMissingAfterUnpacking) {
     probe.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
     FakeRunHost probeHost(probe.core);
     RunPageFlags probeFlags;
-    InstallUninstallRun(probeHost, probeFlags);
+    InstallPageIdle(probeHost, probeFlags);
     ASSERT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, probeHost.view.Text());
     fileTests = probe.core.CountCalls("GetFileAttributesA");
   }
@@ -357,7 +357,7 @@ TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
     options.noDisplay = noDisplay;
     FakeRunHost freshHost(fresh.core);
     RunPageFlags freshFlags;
-    EXPECT_EQ(7, ExitCodeOf([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(7, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
     EXPECT_EQ(GetParam().text + kStoppedUnattended, freshHost.view.Text());
     EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{GetParam().box},
               fresh.ui.BoxTexts());
@@ -417,7 +417,7 @@ TEST_F(InstallRunTest, IdleEventsDuringTheRunReturnAtOnce) {
   int nested = 0;
   os.ui.onPump = [&] {
     ++nested;
-    InstallUninstallRun(host, flags);
+    InstallPageIdle(host, flags);
   };
   EXPECT_EQ(-1, Idle());
   EXPECT_GT(nested, 40);

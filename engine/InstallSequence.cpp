@@ -28,15 +28,16 @@ namespace gw {
 bool StopInstallRun(RunContext& run) {
   run.host.EnableBack(true);
   if (!Options().noPrompts && !Options().noDisplay) return false;
-  run.view.SetDefaultStyle(TextStyle::Normal);
-  WriteText(run, Format("\nSetup stopped before the end; the unattended run ends with exit code %d.\n",
-                        static_cast<int>(kExitStoppedUnattended)));
-  EndRun(run, kExitStoppedUnattended);
+  run.transcript.Leave(TextStyle::Normal);
+  run.transcript.Text(Format("\nSetup stopped before the end; the unattended run ends with exit code %d.\n",
+                             static_cast<int>(kExitStoppedUnattended)));
+  ClosePageAndExit(run, kExitStoppedUnattended);
 }
 
 namespace {
 
 void RemoveEarlierSuite(RunContext& run) {
+  Transcript& out = run.transcript;
   if (run.driverK) {
     StopServiceAndWait(run.driverK, run.status);
     DeleteServiceEntry(run.driverK);
@@ -49,19 +50,17 @@ void RemoveEarlierSuite(RunContext& run) {
     const bool stopped = StopServiceAndWait(run.serviceA, run.status).stopped;
     if (!stopped) TerminateServiceProcess(kServiceA);
     DeleteServiceEntry(run.serviceA);
-    WriteText(run, "Found - ");
-    run.view.SetDefaultStyle(TextStyle::Good);
+    out.Text("Found - ");
     if (stopped || IsProcessRunning(kServiceA) == 0) {
-      WriteText(run, "OK\n");
+      out.Ok();
     } else {
-      run.view.SetDefaultStyle(TextStyle::Bad);
-      WriteText(run, "ERROR (Could not stop GlntWchA)");
+      // No line end: the next step's label runs on after it.
+      out.Result(TextStyle::Bad, "ERROR (Could not stop GlntWchA)");
     }
-    run.view.SetDefaultStyle(TextStyle::Normal);
     ReopenManagerOrEnd(run);
   } else {
-    WriteText(run, "None Found - ");
-    WriteOk(run);
+    out.Text("None Found - ");
+    out.Ok();
   }
   SleepAndPump(40, 10);
 }
@@ -69,51 +68,55 @@ void RemoveEarlierSuite(RunContext& run) {
 // The new service was unpacked and its signature checked before the old
 // suite was touched; now that the old one is gone it takes its place.
 bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
-  WriteLabel(run, "Extracting GlntWchA service");
-  run.view.SetDefaultStyle(TextStyle::Good);
+  Transcript& out = run.transcript;
+  out.Label("Extracting GlntWchA service");
   const std::string staged = std::move(run.stagedServiceA);
   run.stagedServiceA.clear();
   if (servicePath.empty() || staged.empty() || !Os().files.RenameOver(staged, servicePath)) {
     if (!staged.empty()) Os().files.RemoveFile(staged);
+    // The line stays open in the colour of its missing result: the run stops here.
+    out.Leave(TextStyle::Good);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
     return false;
   }
-  WriteText(run, "OK\n");
-  run.view.SetDefaultStyle(TextStyle::Normal);
+  out.Ok();
   return true;
 }
 
 bool VerifyServiceA(RunContext& run, const std::string& servicePath) {
-  WriteLabel(run, "Verifying service authenticity");
+  Transcript& out = run.transcript;
+  out.Label("Verifying service authenticity");
   if (VerifyFileAuthenticity(servicePath.c_str()) != 0) {
-    WriteOk(run);
+    out.Ok();
     return true;
   }
   // The bad style stays set: the run stops here.
-  run.view.SetDefaultStyle(TextStyle::Bad);
-  WriteText(run, "ERROR\n");
+  out.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);
   Os().files.RemoveFile(servicePath);
   ShowMessage("  **ERROR: The extract file failed an authenticity check.");
   return false;
 }
 
 void RegisterServiceA(RunContext& run, const std::string& servicePath) {
-  WriteLabel(run, "Installing Glintwatch service");
+  Transcript& out = run.transcript;
+  out.Label("Installing Glintwatch service");
   ServiceHandle created = CreateSuiteService(run.manager, servicePath);
   const std::uint32_t error = Os().system.LastError();
   if (created) {
-    WriteOk(run);
-    WriteText(run, Format("\tInstalled at \"%s\"\n", StepLabel(servicePath).c_str()));
+    out.Ok();
+    // The path is padded like a step label, inside its quotes: support staff
+    // read the line in this form, blanks and all.
+    out.Text(Format("\tInstalled at \"%s\"\n", StepLabel(servicePath).c_str()));
     created.Close();
   } else if (!Options().noErrorsA) {
-    WriteError(run);
+    out.Error();
     if (error == kErrorServiceMarkedForDelete) {
       ShowMessage("  **ERROR:  Prior Glintwatch service failed to unload");
     } else {
       ReportSystemError("Failed to create Glintwatch service", error);
     }
     run.manager.Close();
-    EndRun(run, kExitServiceNotCreated);
+    ClosePageAndExit(run, kExitServiceNotCreated);
   }
   // With no-errors-gwa a failed creation leaves the line open and goes on.
 
@@ -124,79 +127,88 @@ void RegisterServiceA(RunContext& run, const std::string& servicePath) {
     run.manager.Close();
     if (!Options().noErrorsA) {
       ReportSystemError("Unable to open a handle to Glintwatch service.", openError);
-      EndRun(run, kExitServiceNotOpened);
+      ClosePageAndExit(run, kExitServiceNotOpened);
     }
   }
-  WriteText(run, Os().files.FileExists(servicePath) ? "serviceInstallFile does exist\n"
-                                                    : "serviceInstallFile does *NOT* exist\n");
-}
-
-std::string StateText(std::uint32_t state) {
-  if (state == kServiceRunning) return "RUNNING\n";
-  if (state == kServiceStopped) return "STOPPED\n";
-  return Format("UNKNOWN STATUS (%ld)\n", static_cast<long>(state));
+  out.Text(Os().files.FileExists(servicePath) ? "serviceInstallFile does exist\n"
+                                              : "serviceInstallFile does *NOT* exist\n");
 }
 
 bool StartServiceA(RunContext& run) {
-  WriteLabel(run, "Checking Glintwatch service status");
+  Transcript& out = run.transcript;
+  out.Label("Checking Glintwatch service status");
   if (!run.serviceA) return true;
   // A failed query fills nothing; a cleared record then shows as an unknown
   // state 0 rather than whatever the last stop left in it.
   run.status = ServiceStatus{};
   if (!QueryServiceState(run.serviceA, run.status)) {
     const std::uint32_t error = Os().system.LastError();
-    WriteError(run);
+    out.Error();
     ReportSystemError("Could not query the Glintwatch service", error);
   }
-  WriteResult(&run.view, TextStyle::Good, StateText(run.status.currentState));
+  out.Result(TextStyle::Good, StateText(run.status.currentState));
 
-  WriteLabel(run, "Starting Glintwatch service");
+  out.Label("Starting Glintwatch service");
   if (StartSuiteService(run.serviceA)) {
-    WriteOk(run);
+    out.Ok();
     return true;
   }
   const std::uint32_t error = Os().system.LastError();
-  WriteError(run);
+  out.Error();
   ReportSystemError("Failed to start Glintwatch service", error);
   return false;
 }
 
-void AddFirewallRules(RunContext& run, const std::string& servicePath) {
-  if (!run.firewallWanted) {
-    WriteText(run, "Skipping firewall setup\n");
-    return;
-  }
-  WriteLabel(run, "Adding firewall rule for GlntWchA");
+// The firewall's profile once its rule for GlntWchA was asked for; empty when
+// the firewall is skipped or cannot be reached (its line then stays open).
+ComHandle AddFirewallRuleForA(RunContext& run, const std::string& servicePath) {
+  Transcript& out = run.transcript;
   ComHandle profile;
-  if (WindowsFirewallGetProfile(profile) < 0) return;  // the line stays open
-  if (WindowsFirewallAddApp(profile, AnsiToWide(servicePath), AnsiToWide(kServiceA)) < 0) {
-    WriteError(run);
-  } else {
-    WriteOk(run);
+  if (!run.firewallWanted) {
+    out.Text("Skipping firewall setup\n");
+    return profile;
   }
+  out.Label("Adding firewall rule for GlntWchA");
+  if (WindowsFirewallGetProfile(profile) < 0) return ComHandle();
+  if (WindowsFirewallAddApp(profile, AnsiToWide(servicePath), AnsiToWide(kServiceA)) < 0) {
+    out.Error();
+  } else {
+    out.Ok();
+  }
+  return profile;
+}
 
-  WriteLabel(run, "Adding firewall rule for GlntWchB");
-  std::string pathB;
+// GlntWchB.exe into the system directory, beside GlntWchA.exe. False (with
+// the error on the open line and its box) when it is not there afterwards.
+bool UnpackServiceB(RunContext& run, std::string& pathB) {
+  Transcript& out = run.transcript;
   const int unpacked = SystemFilePath("\\GlntWchB.exe", pathB)
                            ? UnpackPack(PackServiceB, PackServiceB_Data, pathB.c_str())
                            : kUnpackFailed;
   if (unpacked != kUnpackOk) {
-    WriteResult(&run.view, TextStyle::Bad, "ERROR:");
-    WriteText(run, Format("gwpack failed with error #%ld\n", static_cast<long>(unpacked)));
+    out.Result(TextStyle::Bad, "ERROR:");
+    out.Text(Format("gwpack failed with error #%ld\n", static_cast<long>(unpacked)));
     ShowMessage(std::string("  **ERROR: Unpacking services failed.  Please contact ") + kContactAddress +
                 " for assistance.\n");
-  } else if (!Os().files.FileExists(pathB)) {
-    WriteResult(&run.view, TextStyle::Bad, "ERROR:");
-    WriteText(run, "GlntWchB file not found ");
+    return false;
+  }
+  if (!Os().files.FileExists(pathB)) {
+    out.Result(TextStyle::Bad, "ERROR:");
+    out.Text("GlntWchB file not found ");
     ShowMessage(std::string("  **ERROR: GlntWchB was unpacked, but could not be found on the file system.  "
                             "Please contact ") +
                 kContactAddress + " for assistance.\n");
-  } else if (WindowsFirewallAddApp(profile, AnsiToWide(pathB), AnsiToWide(kServiceB)) < 0) {
-    WriteError(run);
-  } else {
-    WriteOk(run);
+    return false;
   }
-  run.view.SetDefaultStyle(TextStyle::Normal);
+  return true;
+}
+
+void AddFirewallRuleForB(RunContext& run, const ComHandle& profile, const std::string& pathB) {
+  if (WindowsFirewallAddApp(profile, AnsiToWide(pathB), AnsiToWide(kServiceB)) < 0) {
+    run.transcript.Error();
+  } else {
+    run.transcript.Ok();
+  }
 }
 
 }  // namespace
@@ -212,18 +224,25 @@ bool RunInstallSteps(RunContext& run) {
   const SetupOptions& options = Options();
   const ClientFolders folders = MakeClientFolders(options.dllPath);
   if (options.installDlls) {
-    InstallClientFiles(run.view, options.dllPath, folders);
+    InstallClientFiles(run.transcript.View(), options.dllPath, folders);
     EnableGameClient(run.host, folders);
   }
 
   RegisterServiceA(run, servicePath);
   if (!StartServiceA(run)) return StopInstallRun(run);
-  AddFirewallRules(run, servicePath);
+
+  const ComHandle firewall = AddFirewallRuleForA(run, servicePath);
+  if (firewall) {
+    run.transcript.Label("Adding firewall rule for GlntWchB");
+    // GlntWchB is unpacked beside GlntWchA only here, on the line of its
+    // firewall rule, and only when there is a firewall to add it to.
+    std::string pathB;
+    if (UnpackServiceB(run, pathB)) AddFirewallRuleForB(run, firewall, pathB);
+  }
 
   Pump();
   SleepAndPump(2, 1);
-  run.view.SetDefaultStyle(TextStyle::Normal);
-  WriteText(run, "Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.");
+  run.transcript.Text("Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.");
   run.host.EnableNext(true);
   run.host.EnableBack(true);
   run.serviceA.Close();

@@ -1,5 +1,7 @@
 #pragma once
-// What the install/uninstall run needs of the wizard page that hosts it.
+// The wizard page that hosts the install/uninstall run. The run itself uses
+// the view, the buttons and the forced close; the rest is the page's own
+// side of the run (its title, the agreement, hiding, moving on).
 #include <string>
 
 #include "common/TextView.h"
@@ -23,11 +25,6 @@ class RunHost {
   virtual void ShowAgreement() = 0;
   // Forced close request to the page (before the process ends).
   virtual void ForceClose() = 0;
-};
-
-struct RunPageFlags {
-  bool runStarted = false;
-  bool runFinished = false;
 };
 
 }  // namespace gw

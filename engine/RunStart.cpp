@@ -21,30 +21,30 @@ namespace gw {
 namespace {
 
 void CheckAdministrator(RunContext& run) {
-  WriteLabel(run, "Checking user is Administrator");
-  run.view.SetInsertionPointEnd();
+  run.transcript.Label("Checking user is Administrator");
+  run.transcript.View().SetInsertionPointEnd();
   if (IsUserAdmin()) {
-    WriteOk(run);
+    run.transcript.Ok();
     return;
   }
   ShowMessage(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
                           "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
               kSupportFaqAddress);
-  WriteError(run);
+  run.transcript.Error();
 }
 
 void CheckPrivileges(RunContext& run) {
-  WriteLabel(run, "Checking Administrator privileges");
+  run.transcript.Label("Checking Administrator privileges");
   char errorText[1025] = {};
   if (EnableSetupPrivileges(errorText, 1024) != 0) {
-    WriteOk(run);
+    run.transcript.Ok();
     return;
   }
   ShowMessage(Format("  **ERROR:  The administrator privilege check failed. (%s)  If you need assistance with this, "
                      "please visit our FAQ page at:  ",
                      errorText) +
               kSupportFaqAddress);
-  WriteError(run);
+  run.transcript.Error();
 }
 
 // Before any service is touched, whatever the later steps do.
@@ -56,20 +56,20 @@ void RecordUninstaller(RunContext& run) {
   } else {
     folder = Options().dllPath;  // empty without install-dlls: the system directory
   }
-  RegisterUninstaller(folder, &run.view);
+  RegisterUninstaller(folder, &run.transcript.View());
 }
 
 void OpenManager(RunContext& run) {
-  WriteLabel(run, "Opening Service Control Manager");
+  run.transcript.Label("Opening Service Control Manager");
   Pump();
   run.manager = OpenServiceManager();
   if (run.manager) {
-    WriteOk(run);
+    run.transcript.Ok();
     return;
   }
-  WriteError(run);
+  run.transcript.Error();
   ShowMessage(std::string("  **ERROR:  ") + kManagerErrorText);
-  EndRun(run, kExitNoServiceManager);
+  ClosePageAndExit(run, kExitNoServiceManager);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ bool RunStartSteps(RunContext& run) {
     RecordUninstaller(run);
   }
   OpenManager(run);
-  WriteLabel(run, "Searching for GlntWchA");
+  run.transcript.Label("Searching for GlntWchA");
   run.serviceA = OpenSuiteService(run.manager, kServiceA);
   run.serviceB = OpenSuiteService(run.manager, kServiceB);
   run.driverK = OpenSuiteService(run.manager, kDriverK);

@@ -1,9 +1,10 @@
 #pragma once
 // Pieces shared by the install and uninstall runs: the run's state and the
-// small writing, waiting and ending helpers every step uses.
+// small waiting and ending helpers every step uses.
 #include <cstdint>
 #include <string>
 
+#include "common/Transcript.h"
 #include "engine/RunHost.h"
 #include "platform/ServiceApi.h"
 
@@ -11,9 +12,9 @@ namespace gw {
 
 // What one install or uninstall run holds between its steps.
 struct RunContext {
-  explicit RunContext(RunHost& runHost) : host(runHost), view(runHost.View()) {}
+  explicit RunContext(RunHost& runHost) : host(runHost), transcript(runHost.View()) {}
   RunHost& host;
-  TextView& view;
+  Transcript transcript;
   bool firewallWanted = true;
   ServiceHandle manager;
   ServiceHandle serviceA;
@@ -26,19 +27,13 @@ struct RunContext {
   std::string stagedServiceA;
 };
 
-// A step name padded to 35 columns, with no line end.
-void WriteLabel(RunContext& run, const char* name);
-void WriteText(RunContext& run, const std::string& text);
-void WriteOk(RunContext& run);
-void WriteError(RunContext& run);
-
 void Pump();
 // `rounds` times (sleep `milliseconds`, pump).
 void SleepAndPump(int rounds, std::uint32_t milliseconds);
 
 // Forced close of the page, then the end of the process (a staged
 // GlntWchA.exe that never took its place goes first).
-[[noreturn]] void EndRun(RunContext& run, int exitCode);
+[[noreturn]] void ClosePageAndExit(RunContext& run, int exitCode);
 // A fresh manager after a deletion or creation; ends the process with exit
 // code 3 when none can be had.
 void ReopenManagerOrEnd(RunContext& run);

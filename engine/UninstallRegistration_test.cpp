@@ -328,7 +328,7 @@ TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
     ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
     FakeRunHost runHost(fresh.core);
     RunPageFlags runFlags;
-    ExitCodeOf([&] { InstallUninstallRun(runHost, runFlags); });
+    ExitCodeOf([&] { InstallPageIdle(runHost, runFlags); });
 
     std::vector<std::string> files = c.files;
     const std::string copy = c.files.empty() ? "C:\\windows\\system32\\gwsvc.exe" : game + "\\gwsvc.exe";

@@ -195,7 +195,7 @@ TEST_F(UninstallRunTest, ManagerNotReopenedEndsWithExitCodeThree) {
     fresh.core.FailCall("OpenSCManagerA", kErrorAccessDenied, 1, 1);
     FakeRunHost freshHost(fresh.core);
     RunPageFlags freshFlags;
-    EXPECT_EQ(3, ExitCodeOf([&] { InstallUninstallRun(freshHost, freshFlags); }));
+    EXPECT_EQ(3, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
     EXPECT_EQ(c.text, freshHost.view.Text());
     EXPECT_EQ(std::vector<std::string>{kManagerReopenBox}, fresh.ui.BoxTexts());
     EXPECT_EQ("force-close", freshHost.events.back());

@@ -16,6 +16,9 @@ namespace gw {
 
 namespace {
 
+// With its closing backslash. The log names below add another, so their
+// paths carry a doubled one ("Glintwatch\\GlntWchA.log"), as they always
+// have; Windows reads it as one separator.
 constexpr const char* kLogFolderTail = "\\LogFiles\\Glintwatch\\";
 
 // Each path from a fresh look at the system directory; one that cannot be
@@ -26,25 +29,23 @@ void RemoveSystemFile(const std::string& tail) {
 }
 
 void RemoveServiceA(RunContext& run) {
+  Transcript& out = run.transcript;
   if (!run.serviceA) {
-    WriteText(run, "Not Found - ");
-    run.view.SetDefaultStyle(TextStyle::Good);
-    WriteText(run, "OK\n");
+    out.Text("Not Found - ");
+    out.Ok();
   } else {
     const bool stopped = StopServiceAndWait(run.serviceA, run.status).stopped;
     if (!stopped) TerminateServiceProcess(kServiceA);
     DeleteServiceEntry(run.serviceA);
     ReopenManagerOrEnd(run);
-    WriteText(run, "Found - ");
+    out.Text("Found - ");
     if (!stopped && IsProcessRunning(kServiceA) == 1) {
-      run.view.SetDefaultStyle(TextStyle::Bad);
-      WriteText(run, "ERROR (Could not stop service)");
+      // No line end: the next line runs on after it.
+      out.Result(TextStyle::Bad, "ERROR (Could not stop service)");
     } else {
-      run.view.SetDefaultStyle(TextStyle::Good);
-      WriteText(run, "OK (stopped)\n");
+      out.Result(TextStyle::Good, "OK (stopped)\n");
     }
   }
-  run.view.SetDefaultStyle(TextStyle::Normal);
   Pump();
   SleepAndPump(1, 1);
 }
@@ -65,7 +66,7 @@ void RemoveDriverK(RunContext& run) {
     DeleteServiceEntry(run.driverK);
     if (!stopped) {
       // No line end: it runs on after whatever the GlntWchA line left.
-      WriteResult(&run.view, TextStyle::Bad, "ERROR (Could not stop GlntWchK.sys)");
+      run.transcript.Result(TextStyle::Bad, "ERROR (Could not stop GlntWchK.sys)");
     }
     ReopenManagerOrEnd(run);
   }
@@ -74,17 +75,17 @@ void RemoveDriverK(RunContext& run) {
 }
 
 void RemoveFiles(RunContext& run) {
-  WriteLabel(run, "Removing Service/Driver files");
+  run.transcript.Label("Removing Service/Driver files");
   RemoveSystemFile("\\GlntWchA.exe");
   RemoveSystemFile("\\GlntWchB.exe");
   RemoveSystemFile("\\drivers\\GlntWchK.sys");
-  WriteOk(run);
+  run.transcript.Ok();
   Pump();
   SleepAndPump(4, 1);
 }
 
 void RemoveRegistryEntries(RunContext& run) {
-  WriteLabel(run, "Removing registry entries");
+  run.transcript.Label("Removing registry entries");
   RegistryApi& registry = Os().registry;
   KeyHandle uninstallKey;
   if (registry.OpenKey(kUninstallKey, kKeyAllAccess, uninstallKey) == 0) {
@@ -95,24 +96,24 @@ void RemoveRegistryEntries(RunContext& run) {
   }
   registry.DeleteKey(kUninstallKey);
   if (registry.DeleteKey(kServiceAKey) == 0) {
-    WriteOk(run);
+    run.transcript.Ok();
   } else {
-    WriteError(run);
+    run.transcript.Error();
   }
   registry.DeleteKey(kServiceBKey);
 }
 
 void RemoveLogs(RunContext& run) {
-  WriteLabel(run, "Removing logs");
+  run.transcript.Label("Removing logs");
   RemoveSystemFile(std::string(kLogFolderTail) + "\\GlntWchA.log");
   RemoveSystemFile(std::string(kLogFolderTail) + "\\GlntWchB.log");
-  WriteOk(run);
+  run.transcript.Ok();
 
-  WriteLabel(run, "Removing log directory");
+  run.transcript.Label("Removing log directory");
   // Refused while the setup log is in the folder, which it normally is.
   std::string folder;
   if (SystemFilePath(kLogFolderTail, folder)) Os().files.RemoveDir(folder);
-  WriteOk(run);
+  run.transcript.Ok();
 }
 
 }  // namespace
@@ -132,9 +133,8 @@ bool RunUninstallSteps(RunContext& run) {
 
   Pump();
   SleepAndPump(2, 1);
-  run.view.SetDefaultStyle(TextStyle::Normal);
-  if (fromCommandLine) WriteText(run, "NOTE:  A reboot may be necessary to completely remove the service files.");
-  WriteText(run, "Finished!  ");
+  if (fromCommandLine) run.transcript.Text("NOTE:  A reboot may be necessary to completely remove the service files.");
+  run.transcript.Text("Finished!  ");
   run.host.EnableNext(true);
   run.host.EnableBack(true);
   run.manager.Close();

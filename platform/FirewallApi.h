@@ -11,7 +11,6 @@ namespace gw {
 using HResult = std::int32_t;
 constexpr HResult kSOk = 0;
 constexpr HResult kEOutOfMemory = static_cast<HResult>(0x8007000E);
-constexpr HResult kENotImpl = static_cast<HResult>(0x80004001);
 constexpr HResult kEFail = static_cast<HResult>(0x80004005);
 
 class FirewallApi : public HandleCloser {

@@ -1,5 +1,6 @@
 #include "support/ServiceControl.h"
 
+#include "common/SetupLog.h"
 #include "support/Suite.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int kStopPolls = 40;
 constexpr std::uint32_t kStopPollMs = 10;
-constexpr std::uint32_t kPauseBeforeDeleteMs = 500;
 
 // The service manager runs an unquoted path with blanks by trying each blank
 // as the end of the program name, so "C:\Program Files\..." could start a
@@ -38,20 +38,26 @@ bool QueryServiceState(const ServiceHandle& service, ServiceStatus& status) {
   return Os().services.QueryStatus(service, status);
 }
 
-ServiceStopResult StopServiceAndWait(const ServiceHandle& service, ServiceStatus& status) {
-  ServiceApi& services = Os().services;
-  SystemApi& system = Os().system;
-  UiApi& ui = Os().ui;
+std::string StateText(std::uint32_t state) {
+  if (state == kServiceRunning) return "RUNNING\n";
+  if (state == kServiceStopped) return "STOPPED\n";
+  return Format("UNKNOWN STATUS (%ld)\n", static_cast<long>(state));
+}
 
-  // A service that is already stopped makes this fail; the polls find it stopped.
-  services.ControlStop(service, status);
-  ui.Pump();
+void PollUntilStopped(const ServiceHandle& service, ServiceStatus& status) {
   for (int poll = 0; poll < kStopPolls; ++poll) {
-    system.Sleep(kStopPollMs);
-    ui.Pump();
+    Os().system.Sleep(kStopPollMs);
+    Os().ui.Pump();
     // A failed read leaves the record as the last successful call filled it.
-    if (services.QueryStatus(service, status) && status.currentState == kServiceStopped) break;
+    if (Os().services.QueryStatus(service, status) && status.currentState == kServiceStopped) return;
   }
+}
+
+ServiceStopResult StopServiceAndWait(const ServiceHandle& service, ServiceStatus& status) {
+  // A service that is already stopped makes this fail; the polls find it stopped.
+  Os().services.ControlStop(service, status);
+  Os().ui.Pump();
+  PollUntilStopped(service, status);
   ServiceStopResult result;
   result.stopped = status.currentState == kServiceStopped;
   return result;

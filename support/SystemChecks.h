@@ -9,6 +9,8 @@ int IsUserAdmin();
 // must hold errorTextSize + 1 characters, zero-filled.
 int EnableSetupPrivileges(char* errorText, std::int32_t errorTextSize);
 int IsWow64();
+// False on Windows 2000, whose firewall the setup does not configure or check.
+bool HasFirewallToConfigure();
 // `name` matches every module name that begins with it, ignoring case.
 int IsProcessRunning(const char* name);
 void KillProcessByName(const char* name);

@@ -69,9 +69,12 @@ int UnpackPayload(const unsigned char* data, const char* path, std::int32_t comp
     return kUnpackFailed;
   }
 
-  const bool replaced = ReplaceWholeFile(path, [&](FileWriter& out) {
-    return compressed == 0 ? out.Write(data, size) : InflateTo(out, data, packedSize, size);
-  });
+  bool replaced;
+  if (compressed == 0) {
+    replaced = ReplaceWholeFileWith(path, data, size);
+  } else {
+    replaced = ReplaceWholeFile(path, [&](FileWriter& out) { return InflateTo(out, data, packedSize, size); });
+  }
   return replaced ? kUnpackOk : kUnpackFailed;
 }
 

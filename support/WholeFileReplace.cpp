@@ -68,4 +68,8 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   return false;
 }
 
+bool ReplaceWholeFileWith(const std::string& target, const void* data, std::size_t size) {
+  return ReplaceWholeFile(target, [&](FileWriter& out) { return out.Write(data, size); });
+}
+
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a whole file in the place of another, safely from an elevated
 // process in a folder that other users can write.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,11 @@ constexpr int kTemporaryNameTries = 16;
 // file with more than one hard link. On a failure the last error is the
 // failing call's.
 bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWriter&)>& write);
+// The same with bytes that are all at hand.
+bool ReplaceWholeFileWith(const std::string& target, const void* data, std::size_t size);
+inline bool ReplaceWholeFileWith(const std::string& target, const std::string& contents) {
+  return ReplaceWholeFileWith(target, contents.data(), contents.size());
+}
 
 // "~gw" and eight hex digits from the system's random source, ".tmp": short,
 // so that it fits beside any target name.

@@ -52,7 +52,7 @@ ChooseActionPage::ChooseActionPage(wxWizard* wizard) : wxWizardPageSimple(wizard
 }
 
 ChooseActionPage::~ChooseActionPage() {
-  if (testDialog_) delete testDialog_.get();
+  if (testDialog_) testDialog_->Destroy();
 }
 
 void ChooseActionPage::SetRunPages(wxWizardPageSimple* installPage, wxWizardPageSimple* testPage) {
@@ -110,7 +110,7 @@ void ChooseActionPage::OnChoicePageChanging(wxWizardEvent& event) {
 
 void ChooseActionPage::OnTestServicesClicked(wxCommandEvent&) {
   if (testRunning_) return;
-  if (testDialog_) delete testDialog_.get();
+  if (testDialog_) testDialog_->Destroy();
 
   auto* dialog = new TestServicesDialog(WizardOwner(this));
   testDialog_ = dialog;

@@ -5,7 +5,6 @@
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
 #include "ui/MainWizard.h"
-#include "ui/RunHooks.h"
 #include "ui/WizardButtons.h"
 
 namespace gw {
@@ -68,7 +67,7 @@ void InstallServicePage::OnConfirmCancel(wxWizardEvent& event) {
 }
 
 void InstallServicePage::OnIdle(wxIdleEvent& event) {
-  Runs().installRun(*this, flags_);
+  InstallPageIdle(*this, flags_);
   // An unattended wizard moves on from the next idle round: make sure one
   // comes even when nothing else happens on a hidden screen.
   const SetupOptions& options = Options();

@@ -5,6 +5,7 @@
 #include <wx/wizard.h>
 
 #include "engine/RunHost.h"
+#include "ui/InstallPageRun.h"
 #include "ui/EULADialog.h"
 #include "ui/WxTextView.h"
 

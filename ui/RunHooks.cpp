@@ -8,7 +8,7 @@ namespace gw {
 namespace {
 RunHooks RealRuns() {
   RunHooks hooks;
-  hooks.installRun = [](RunHost& host, RunPageFlags& flags) { InstallUninstallRun(host, flags); };
+  hooks.installRun = [](RunHost& host) { return RunInstallOrUninstall(host); };
   hooks.serviceTests = [](TestRunHost& host) { RunServiceTests(host); };
   return hooks;
 }

@@ -9,8 +9,9 @@
 namespace gw {
 
 struct RunHooks {
-  // The install page's idle work (InstallUninstallRun).
-  std::function<void(RunHost&, RunPageFlags&)> installRun;
+  // The install or uninstall run of the install page (RunInstallOrUninstall);
+  // true when it reached its normal end.
+  std::function<bool(RunHost&)> installRun;
   // The service test run of a TestServicesDialog (the free RunServiceTests).
   std::function<void(TestRunHost&)> serviceTests;
 };

@@ -27,7 +27,7 @@ TestServicesPage::TestServicesPage(wxWizard* wizard) : wxWizardPageSimple(wizard
 }
 
 TestServicesPage::~TestServicesPage() {
-  if (testDialog_) delete testDialog_.get();
+  if (testDialog_) testDialog_->Destroy();
 }
 
 // Leaving the page is always allowed.
@@ -55,7 +55,7 @@ void TestServicesPage::OnTestPageIdle(wxIdleEvent& event) {
   SetWizardTitle(this, TestPageTitle(CommandLineHas("i"), installMode));
 
   // A fresh hidden host per run, writing into this page.
-  if (testDialog_) delete testDialog_.get();
+  if (testDialog_) testDialog_->Destroy();
   auto* dialog = new TestServicesDialog(WizardOwner(this));
   testDialog_ = dialog;
   dialog->SetTextView(textView_);

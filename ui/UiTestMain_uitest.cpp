@@ -10,6 +10,7 @@
 
 #include "common/CommandLine.h"
 #include "common/SetupLog.h"
+#include "common/Transcript.h"
 #include "common/Version.h"
 #include "support/SystemChecks.h"
 #include "ui/RunHooks.h"
@@ -125,45 +126,29 @@ int AnsweringUi::ShowBox(const std::string& text, const std::string& caption, lo
   return (style & kBoxYesNo) == kBoxYesNo ? kAnswerYes : kAnswerOk;
 }
 
-void StandInInstallRun(RunHost& host, RunPageFlags& flags, RunLog& log) {
-  const SetupOptions& options = Options();
-  if (flags.runFinished) {
-    if ((options.noPrompts && host.PageShown()) || options.noDisplay) host.PressNext();
-    return;
-  }
-  if (!host.PageShown() || flags.runStarted) return;
-  if (options.noDisplay) host.HideAll();
-  flags.runStarted = true;
-  flags.runFinished = false;
-
-  const char* word = installMode ? "Installing" : "Un-installing";
-  const char* steps = installMode ? (CommandLineHas("i") ? "1 of 2" : "2 of 3") : (CommandLineHas("u") ? "1 of 1" : "2 of 2");
-  host.SetWizardTitle(Titled(Format(" - Step %s - %s", steps, word)));
-  host.EnableNext(false);
-  host.EnableBack(false);
-  if (!CommandLineHas("i-accept-the-gw-eula") && !CommandLineHas("u")) host.ShowAgreement();
-
-  host.View().Clear();
-  host.View().SetDefaultStyle(TextStyle::Normal);
-  AppendLog(&host.View(), StepLabel("Stand-in step"));
-  WriteResult(&host.View(), TextStyle::Good, "OK\n");
+bool StandInInstallRun(RunHost& host, RunLog& log) {
+  Transcript out(host.View());
+  out.Restart();
+  out.Label("Stand-in step");
+  out.Ok();
   Os().ui.Pump();
   if (log.duringInstall) log.duringInstall(host);
   ++log.installRuns;
 
   host.EnableNext(true);
   host.EnableBack(true);
-  flags.runFinished = true;
+  return true;
 }
 
 void StandInTestRun(TestRunHost& host, RunLog& log) {
   ++log.testRuns;
-  AppendLog(&host.View(), StepLabel("Stand-in test"));
-  WriteResult(&host.View(), TextStyle::Good, "OK\n");
+  Transcript out(host.View());
+  out.Label("Stand-in test");
+  out.Ok();
   Os().ui.Pump();
   if (log.duringTest) log.duringTest(host);
-  AppendLog(&host.View(), StepLabel("Stand-in note"));
-  WriteResult(&host.View(), TextStyle::Note, "NO\n");
+  out.Label("Stand-in note");
+  out.Result(TextStyle::Note, "NO\n");
   host.EnableCopy();
   host.EnableOk();
 }
@@ -172,16 +157,14 @@ WizardTest::WizardTest() {
   os.ui.passTo = &answering;
   os.ui.onPump = [] { wxYield(); };
   mainFrame = new MainFrame();
-  Runs().installRun = [this](RunHost& host, RunPageFlags& flags) { StandInInstallRun(host, flags, runs); };
+  Runs().installRun = [this](RunHost& host) {
+    const bool finished = StandInInstallRun(host, runs);
+    if (finished) runs.titles.push_back(Title(Wizard()));
+    return finished;
+  };
   Runs().serviceTests = [this](TestRunHost& host) {
     runs.titles.push_back(Title(Wizard()));
     StandInTestRun(host, runs);
-  };
-  auto recordingInstall = Runs().installRun;
-  Runs().installRun = [this, recordingInstall](RunHost& host, RunPageFlags& flags) {
-    const bool wasFinished = flags.runFinished;
-    recordingInstall(host, flags);
-    if (!wasFinished && flags.runFinished) runs.titles.push_back(Title(Wizard()));
   };
   agreement = std::make_unique<AgreementAnswerer>(AgreementAnswer::Agree);
   wxEvtHandler::AddFilter(agreement.get());

@@ -19,6 +19,12 @@ std::string UninstallChoiceTitle() {
 
 const char* ActionWord(bool install) { return install ? "Installing" : "Un-installing"; }
 
+std::string RunPageTitle(bool install, bool fromCommandLine) {
+  const char* steps = install ? (fromCommandLine ? "1 of 2" : "2 of 3") : (fromCommandLine ? "1 of 1" : "2 of 2");
+  return Format("Glintwatch Service Setup v%d.%d %s - Step %s - %s", kVersionMajor, kVersionMinor, kEditionLabel, steps,
+                ActionWord(install));
+}
+
 std::string TestPageTitle(bool installSwitch, bool install) {
   if (installSwitch)
     return Format("Glintwatch Service Setup v%d.%d %s - Step 2 of 2 - %s", kVersionMajor, kVersionMinor,

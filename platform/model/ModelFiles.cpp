@@ -15,8 +15,9 @@ std::string ParentOf(const std::string& normalised) {
 }
 }  // namespace
 
-// Writes into the model only when closed, as a real file would be complete
-// only then; a locked or vanished folder makes Close fail.
+// Every Write lands in the model at once, as it would on a real disk (a
+// reader sees a half-written file); a failed Write, or a Close made to fail,
+// makes Close report the file as not whole.
 class ModelFileWriter : public FileWriter {
  public:
   ModelFileWriter(ModelFiles& files, std::string path) : files_(files), path_(std::move(path)) {}

@@ -13,7 +13,7 @@
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "diagnostics/TestSequence.h"
-#include "engine/InstallRun.h"
+#include "ui/InstallPageRun.h"
 #include "engine/RunHost.h"
 #include "platform/model/ModelSuite.h"
 #include "tests/faults/FaultMatrix.h"
@@ -151,7 +151,7 @@ class RunWorld {
     const std::uint32_t started = os.core.Now();
     int exitCode = -1;
     try {
-      exitCode = ExitCodeOf([&] { InstallUninstallRun(host, flags); });
+      exitCode = ExitCodeOf([&] { InstallPageIdle(host, flags); });
       report.virtualMs = os.core.Now() - started;
     } catch (const Runaway& runaway) {
       report.outcome = "HANG";

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/InstallRun.h"
+#include "ui/InstallPageRun.h"
 #include "engine/RunHost.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"
@@ -103,7 +103,7 @@ class RunTest : public ModelTest {
   // One idle event of the install page; the exit code it ended the process
   // with, or -1 when it returned.
   int Idle() {
-    return ExitCodeOf([&] { InstallUninstallRun(host, flags); });
+    return ExitCodeOf([&] { InstallPageIdle(host, flags); });
   }
 
   // The suite as an earlier install left it, all three running.

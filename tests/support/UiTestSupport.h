@@ -66,9 +66,9 @@ struct RunLog {
   std::function<void(RunHost&)> duringInstall;
 };
 
-// A stand-in for the install run that keeps the page contract of the real
-// one: unattended Next, title, buttons, agreement, flags.
-void StandInInstallRun(RunHost& host, RunPageFlags& flags, RunLog& log);
+// A stand-in for the install or uninstall run inside the page's real side
+// of it: writes a line and enables both buttons, as a finished run does.
+bool StandInInstallRun(RunHost& host, RunLog& log);
 // A stand-in test run: writes a few coloured lines and enables both buttons.
 void StandInTestRun(TestRunHost& host, RunLog& log);
 

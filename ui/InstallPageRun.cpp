@@ -1,0 +1,34 @@
+#include "ui/InstallPageRun.h"
+
+#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
+#include "ui/RunHooks.h"
+#include "ui/WizardTitles.h"
+
+namespace gw {
+
+void InstallPageIdle(RunHost& page, RunPageFlags& flags) {
+  const SetupOptions& options = Options();
+  if (flags.runFinished) {
+    // An unattended wizard moves on by itself once the run is done.
+    if ((options.noPrompts && page.PageShown()) || options.noDisplay) page.PressNext();
+    return;
+  }
+  if (!page.PageShown() || flags.runStarted) return;
+
+  if (options.noDisplay) page.HideAll();
+  // Set before the agreement dialog and the pumps can deliver another idle
+  // event, which must then return at once.
+  flags.runStarted = true;
+  flags.runFinished = false;
+
+  page.SetWizardTitle(RunPageTitle(installMode, CommandLineHas(installMode ? "i" : "u")));
+  page.EnableNext(false);
+  page.EnableBack(false);
+
+  if (!CommandLineHas("i-accept-the-gw-eula") && !CommandLineHas("u")) page.ShowAgreement();
+
+  if (Runs().installRun(page)) flags.runFinished = true;
+}
+
+}  // namespace gw
