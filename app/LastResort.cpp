@@ -48,7 +48,7 @@ void EndOnUnexpectedFailure(const std::string& what) {
     }
     Os().system.ExitProcess(kExitUnexpectedFailure);
   }
-  Os().system.ExitProcess(kExitUnexpectedFailure);
+  EndProcess(kExitUnexpectedFailure);
 }
 
 void InstallLastResort() { std::set_terminate(OnTerminate); }

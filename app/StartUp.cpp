@@ -20,7 +20,7 @@ namespace {
                             waitedMs / 1000, static_cast<int>(kExitSetupBusy)));
   ShowMessage(
       "  **ERROR:  Another Glintwatch setup is still running.  Please start this setup again once it has finished.");
-  Os().system.ExitProcess(kExitSetupBusy);
+  EndProcess(kExitSetupBusy);
 }
 
 }  // namespace

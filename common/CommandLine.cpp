@@ -88,7 +88,7 @@ void ShowUsage(wxCmdLineParser& parser) {
   ShowUsage(*parsedCommandLine);
   delete parsedCommandLine;
   parsedCommandLine = nullptr;
-  Os().system.ExitProcess(kExitUsage);
+  EndProcess(kExitUsage);
 }
 
 // "--" followed by a character that cannot start an option name ("--=x",

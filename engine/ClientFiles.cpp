@@ -71,7 +71,7 @@ std::vector<ClientFile> ClientFileTable(const ClientFolders& folders) {
                      "exists and that you have full access to it.",
                      verb));
   host.ForceClose();
-  Os().system.ExitProcess(kExitNoRights);
+  EndProcess(kExitNoRights);
 }
 
 // Reads the file's lines only to prove they can be read; nothing is kept.

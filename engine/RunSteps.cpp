@@ -20,7 +20,7 @@ void SleepAndPump(int rounds, std::uint32_t milliseconds) {
 void ClosePageAndExit(RunContext& run, int exitCode) {
   if (!run.stagedServiceA.empty()) Os().files.RemoveFile(run.stagedServiceA);
   run.host.ForceClose();
-  Os().system.ExitProcess(exitCode);
+  EndProcess(exitCode);
 }
 
 void ReopenManagerOrEnd(RunContext& run) {

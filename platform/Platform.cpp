@@ -21,6 +21,11 @@ void InstallPlatform(Platform* platform) { current = platform; }
 
 std::wstring AnsiToWide(const std::string& text) { return Os().system.AnsiToWide(text); }
 
+void EndProcess(int code) {
+  Os().system.ExitProcess(code);
+  std::abort();  // a facility whose ExitProcess returned
+}
+
 bool ReadWholeFile(FileSystemApi& fs, const std::string& path, std::string& contents) {
   auto reader = fs.OpenForRead(path);
   if (!reader) return false;

@@ -32,6 +32,11 @@ void InstallPlatform(Platform* platform);
 // facility in use.
 std::wstring AnsiToWide(const std::string& text);
 
+// Ends the process with `code` through the system facility in use. Callers
+// that must not return use this rather than the facility's own call: the
+// compiler cannot tell that a call through the interface never returns.
+[[noreturn]] void EndProcess(int code);
+
 // The real Windows facilities (platform/win32) in the product.
 Platform& Win32Platform();
 
