@@ -269,7 +269,7 @@ bool TestRun::ExtractTestFile(const PackHeader& pack, const unsigned char* data,
 // Step 7.
 bool TestRun::ExtractTestServiceB() {
   AppDataFilePath("\\GlntWchB.exe", testServicePath_);
-  Step(("Extracting " + Quoted("GlntWchB.exe") + " to:\n   " + Quoted(testServicePath_) + "\n"));
+  Step("Extracting " + Quoted("GlntWchB.exe") + " to:\n   " + Quoted(testServicePath_) + "\n");
   return ExtractTestFile(PackServiceB, PackServiceB_Data, testServicePath_, "GlntWchB");
 }
 
