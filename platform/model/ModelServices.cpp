@@ -104,10 +104,8 @@ ServiceHandle ModelServices::OpenByName(const ServiceHandle& manager, const std:
     core_.lastError = kErrorServiceDoesNotExist;
     return {};
   }
-  if (service->markedForDelete) {
-    core_.lastError = kErrorServiceMarkedForDelete;
-    return {};
-  }
+  // An entry marked for deletion still opens until it has gone; only creating
+  // or starting it again is refused.
   RawHandle raw = nextHandle_++;
   handles_[raw] = Key(name);
   ++handleCounts_[Key(name)];
@@ -148,6 +146,8 @@ bool ModelServices::ControlStop(const ServiceHandle& handle, ServiceStatus& stat
     return false;
   }
   if (service->state == kServiceStopped) {
+    // The record is filled all the same: it shows the service stopped.
+    Fill(*service, status);
     core_.lastError = kErrorServiceNotActive;
     return false;
   }
