@@ -1,5 +1,5 @@
 // The shared behaviour checks against the in-memory model; the same checks
-// run against Windows in platform/win32/*_wintest.cpp.
+// run against Windows in platform/win32/{Files,Registry,Services}_wintest.cpp.
 #include <gtest/gtest.h>
 
 #include "platform/behaviour/Files_behaviour.h"

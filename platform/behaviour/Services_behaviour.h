@@ -144,7 +144,9 @@ inline void CheckDeletionWhileRunning(Platform& os, const ServiceHandle& manager
 
   ServiceHandle fresh = services.CreateEntry(manager, DemandStartEntry(name, program));
   EXPECT_TRUE(fresh) << "the name is free again";
-  if (fresh) EXPECT_TRUE(services.DeleteService(fresh));
+  if (fresh) {
+    EXPECT_TRUE(services.DeleteService(fresh));
+  }
   fresh.Close();
   EXPECT_TRUE(Vanishes(os, manager, name));
 }

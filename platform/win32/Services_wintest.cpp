@@ -1,10 +1,14 @@
-// The service facility against the real service control manager: a scratch
-// service whose executable does not exist goes through its whole life.
+// The service facility against the real service control manager: the
+// behaviour shared with the model, run with this test program as the service,
+// and what only the real one keeps (the entry's registry values, a program
+// that is missing).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/behaviour/Services_behaviour.h"
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinTestSupport.h"
 
@@ -12,6 +16,47 @@ namespace gw {
 namespace {
 
 using namespace win32;
+
+// The test program runs as a service when its command line has this switch
+// (the service control manager passes no environment of ours).
+constexpr const char* kServiceSwitch = "--gw-wintest-service";
+
+SERVICE_STATUS_HANDLE serviceStatusHandle = nullptr;
+SERVICE_STATUS serviceStatus = {};
+HANDLE stopRequested = nullptr;
+
+DWORD WINAPI HandleControl(DWORD control, DWORD, void*, void*) {
+  if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
+    serviceStatus.dwCurrentState = SERVICE_STOP_PENDING;
+    ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
+    ::SetEvent(stopRequested);
+  }
+  return NO_ERROR;
+}
+
+void WINAPI RunService(DWORD, char**) {
+  serviceStatusHandle = ::RegisterServiceCtrlHandlerExA("", HandleControl, nullptr);
+  if (serviceStatusHandle == nullptr) return;
+  stopRequested = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  serviceStatus.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  serviceStatus.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
+  serviceStatus.dwCurrentState = SERVICE_RUNNING;
+  ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
+  // A minute at most, should the test that started it die.
+  ::WaitForSingleObject(stopRequested, 60000);
+  serviceStatus.dwCurrentState = SERVICE_STOPPED;
+  ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
+}
+
+// The body of the service process; skipped when the test program runs on its own.
+TEST(ServiceProcess, Run) {
+  if (std::string(::GetCommandLineA()).find(kServiceSwitch) == std::string::npos)
+    GTEST_SKIP() << "runs only as a service";
+  // An own-process service answers to any name in the table.
+  SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>(""), RunService}, {nullptr, nullptr}};
+  ::StartServiceCtrlDispatcherA(table);
+  std::exit(0);
+}
 
 class Win32Services : public ::testing::Test {
  protected:
@@ -21,7 +66,11 @@ class Win32Services : public ::testing::Test {
   }
   void TearDown() override {
     // Leaves no scratch entry behind when a test stopped half-way.
-    if (ServiceHandle left = services.OpenByName(manager, name, kServiceAllAccess)) services.DeleteService(left);
+    if (ServiceHandle left = services.OpenByName(manager, name, kServiceAllAccess)) {
+      ServiceStatus status;
+      services.ControlStop(left, status);
+      services.DeleteService(left);
+    }
   }
 
   ServiceApi& services = Win32ServiceApi();
@@ -30,7 +79,13 @@ class Win32Services : public ::testing::Test {
   const std::string name = "GwWinTest" + std::to_string(::GetCurrentProcessId());
 };
 
-TEST_F(Win32Services, ScratchServiceLifeCycle) {
+TEST_F(Win32Services, BehaveAsTheModel) {
+  const std::string program =
+      "\"" + wintest::ExecutablePathOfTest() + "\" --gtest_filter=ServiceProcess.Run " + kServiceSwitch;
+  behaviour::CheckServiceBehaviour(Win32Platform(), name, program);
+}
+
+TEST_F(Win32Services, EntryKeepsItsArgumentsAndAMissingProgramDoesNotStart) {
   CreateServiceArgs args;
   args.serviceName = name;
   args.displayName = name + " display";
@@ -39,21 +94,11 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   ServiceHandle service = services.CreateEntry(manager, args);
   ASSERT_TRUE(service) << "CreateServiceA failed with " << system.LastError();
 
-  EXPECT_FALSE(services.CreateEntry(manager, args));
-  EXPECT_EQ(kErrorServiceExists, system.LastError());
-
-  ServiceStatus status;
-  status.win32ExitCode = 0xDEAD;
-  ASSERT_TRUE(services.QueryStatus(service, status));
-  EXPECT_EQ(kServiceStopped, status.currentState);
-  EXPECT_EQ(kServiceWin32OwnProcess, status.serviceType);
-
   EXPECT_FALSE(services.Start(service));
   EXPECT_EQ(kErrorFileNotFound, system.LastError()) << "the executable is missing";
-
-  EXPECT_FALSE(services.ControlStop(service, status));
-  EXPECT_EQ(kErrorServiceNotActive, system.LastError());
-  EXPECT_EQ(kServiceStopped, status.currentState) << "the record as the system left it";
+  ServiceStatus status;
+  ASSERT_TRUE(services.QueryStatus(service, status));
+  EXPECT_EQ(kServiceStopped, status.currentState);
 
   // The entry holds the arguments in their places.
   KeyHandle key;
@@ -78,23 +123,7 @@ TEST_F(Win32Services, ScratchServiceLifeCycle) {
   EXPECT_EQ(args.displayName, std::string(text));
   key.Close();
 
-  ServiceHandle second = services.OpenByName(manager, name, kServiceAllAccess);
-  ASSERT_TRUE(second);
-  EXPECT_TRUE(services.DeleteService(second));
-  EXPECT_FALSE(services.DeleteService(service));
-  EXPECT_EQ(kErrorServiceMarkedForDelete, system.LastError()) << "once is enough";
-  second.Close();
-  service.Close();
-
-  EXPECT_FALSE(services.OpenByName(manager, name, kServiceAllAccess));
-  EXPECT_EQ(kErrorServiceDoesNotExist, system.LastError()) << "gone with its last handle";
-}
-
-TEST_F(Win32Services, MissingServiceCannotBeOpened) {
-  ::SetLastError(0);
-  ServiceHandle service = services.OpenByName(manager, "GwWinTestNeverCreated", kServiceAllAccess);
-  EXPECT_FALSE(service);
-  EXPECT_EQ(kErrorServiceDoesNotExist, system.LastError());
+  EXPECT_TRUE(services.DeleteService(service));
 }
 
 }  // namespace

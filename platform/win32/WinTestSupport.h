@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the Windows-side tests (platform/win32/*_wintest.cpp), which run
-// under Wine: scratch folders and child processes of the test program itself.
+// Helpers of the Windows-side tests (*_wintest.cpp in platform/win32/ and
+// tests/win32/), which run under Wine: scratch folders and child processes of
+// the test program itself.
 #include <gtest/gtest.h>
 
 #include <string>

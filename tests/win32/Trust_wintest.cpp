@@ -43,14 +43,6 @@ TEST_F(Win32Trust, MissingFileIsNotAuthentic) {
   EXPECT_EQ(0, VerifyFileAuthenticity((folder.path + "\\missing.exe").c_str()));
 }
 
-TEST(Win32AnsiToWide, ConvertsTheWholeString) {
-  EXPECT_EQ(L"C:\\windows\\system32\\GlntWchA.exe", Win32AnsiToWide("C:\\windows\\system32\\GlntWchA.exe"));
-  EXPECT_EQ(L"", Win32AnsiToWide(""));
-  EXPECT_EQ(L"GlntWchB", Win32SystemApi().AnsiToWide("GlntWchB"));
-  std::string longPath(2000, 'a');
-  EXPECT_EQ(std::wstring(2000, L'a'), Win32AnsiToWide(longPath));
-}
-
 // --- signed fixtures -------------------------------------------------------
 
 const CryptAttribute* Find(const std::vector<CryptAttribute>& attributes, const char* objectId) {

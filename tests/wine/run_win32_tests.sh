@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the Windows-side tests of the platform layer (gw_win32_tests.exe) under
-# Wine, in a fresh 32-bit and a fresh 64-bit prefix.
+# Runs the Windows-side tests (gw_win32_tests.exe: the platform layer's in
+# platform/win32/, those of what is built on it in tests/win32/) under Wine, in
+# a fresh 32-bit and a fresh 64-bit prefix.
 #
 #   tests/wine/run_win32_tests.sh <build-dir>     # a build with cmake/mingw-i686.cmake
 #

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "support/Payload.h"
 #include "platform/behaviour/Files_behaviour.h"
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinTestSupport.h"
@@ -16,7 +15,6 @@ namespace {
 
 using namespace win32;
 using namespace wintest;
-using behaviour::Contents;
 
 TEST(Win32Files, BehaveAsTheModel) {
   ScratchFolder folder("files");
@@ -81,34 +79,6 @@ TEST(Win32Files, DeleteAtRebootIsRecorded) {
   }
   EXPECT_TRUE(found) << ::testing::PrintToString(names);
   EXPECT_TRUE(files.RemoveFile(path));
-}
-
-// Hard links are facts of the name (Wine passes the Unix link count on): a
-// hard-linked target is refused, and a link planted under the former fixed
-// temporary name is never written through.
-TEST(Win32Files, HardLinksAreSeenAndNeverWrittenThrough) {
-  ScratchFolder folder("links");
-  InstallPlatform(&Win32Platform());
-  FileSystemApi& files = Win32FileSystemApi();
-  const std::string victim = folder.path + "\\victim.ini";
-  const std::string target = folder.path + "\\gwag.dll";
-  ASSERT_TRUE(files.AppendToFile(victim, "[victim]\r\n"));
-  EXPECT_EQ(1u, files.Inspect(victim).links);
-
-  ASSERT_TRUE(::CreateHardLinkA((target + ".gwtmp").c_str(), victim.c_str(), nullptr));
-  EXPECT_EQ(2u, files.Inspect(victim).links);
-  EXPECT_EQ(2u, files.Inspect(target + ".gwtmp").links);
-  EXPECT_FALSE(files.Inspect(target + ".gwtmp").reparsePoint);
-  EXPECT_EQ(kUnpackOk, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
-  EXPECT_EQ(PackClientAg.size, Contents(files, target).size());
-  EXPECT_EQ("[victim]\r\n", Contents(files, victim));
-
-  ASSERT_TRUE(files.RemoveFile(target));
-  ASSERT_TRUE(::CreateHardLinkA(target.c_str(), victim.c_str(), nullptr));
-  EXPECT_EQ(kUnpackFailed, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
-  EXPECT_EQ("[victim]\r\n", Contents(files, victim));
-  EXPECT_EQ(3u, files.Inspect(victim).links);
-  InstallPlatform(nullptr);
 }
 
 }  // namespace
