@@ -21,31 +21,37 @@ using namespace win32;
 // (the service control manager passes no environment of ours).
 constexpr const char* kServiceSwitch = "--gw-wintest-service";
 
-SERVICE_STATUS_HANDLE serviceStatusHandle = nullptr;
-SERVICE_STATUS serviceStatus = {};
-HANDLE stopRequested = nullptr;
+// What the running service shares with its control handler, which the
+// dispatcher calls on its own thread.
+struct RunningService {
+  SERVICE_STATUS_HANDLE statusHandle = nullptr;  // needs no closing
+  SERVICE_STATUS status = {};
+  HANDLE stopRequested = nullptr;                // owned by RunService
+};
+RunningService running;
 
 DWORD WINAPI HandleControl(DWORD control, DWORD, void*, void*) {
   if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
-    serviceStatus.dwCurrentState = SERVICE_STOP_PENDING;
-    ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
-    ::SetEvent(stopRequested);
+    running.status.dwCurrentState = SERVICE_STOP_PENDING;
+    ::SetServiceStatus(running.statusHandle, &running.status);
+    ::SetEvent(running.stopRequested);
   }
   return NO_ERROR;
 }
 
 void WINAPI RunService(DWORD, char**) {
-  serviceStatusHandle = ::RegisterServiceCtrlHandlerExA("", HandleControl, nullptr);
-  if (serviceStatusHandle == nullptr) return;
-  stopRequested = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  serviceStatus.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
-  serviceStatus.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
-  serviceStatus.dwCurrentState = SERVICE_RUNNING;
-  ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
+  UniqueKernelHandle stopRequested(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  running.stopRequested = stopRequested.get();
+  running.statusHandle = ::RegisterServiceCtrlHandlerExA("", HandleControl, nullptr);
+  if (running.statusHandle == nullptr || !stopRequested) return;
+  running.status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  running.status.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
+  running.status.dwCurrentState = SERVICE_RUNNING;
+  ::SetServiceStatus(running.statusHandle, &running.status);
   // A minute at most, should the test that started it die.
-  ::WaitForSingleObject(stopRequested, 60000);
-  serviceStatus.dwCurrentState = SERVICE_STOPPED;
-  ::SetServiceStatus(serviceStatusHandle, &serviceStatus);
+  ::WaitForSingleObject(stopRequested.get(), 60000);
+  running.status.dwCurrentState = SERVICE_STOPPED;
+  ::SetServiceStatus(running.statusHandle, &running.status);
 }
 
 // The body of the service process; skipped when the test program runs on its own.

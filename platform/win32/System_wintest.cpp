@@ -3,8 +3,6 @@
 // tests/win32/SystemChecks_wintest.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,11 +16,6 @@ namespace {
 
 using namespace win32;
 using namespace wintest;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // The body of the child processes that the tests start (those of
 // tests/win32/SystemChecks_wintest.cpp too); skipped when the test program

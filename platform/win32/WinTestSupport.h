@@ -4,6 +4,8 @@
 // the test program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "platform/win32/WinHandle.h"
@@ -15,6 +17,12 @@ using win32::UniqueKernelHandle;
 
 // Tells a child started by StartChild what to do (see ChildProcess.Run).
 constexpr const char* kChildModeVariable = "GW_WINTEST_CHILD";
+
+// Windows compares names without case; the tests compare them in lower case.
+inline std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
 
 inline std::string ExecutablePathOfTest() {
   char path[MAX_PATH];

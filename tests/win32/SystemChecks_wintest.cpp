@@ -20,11 +20,6 @@ namespace {
 using namespace win32;
 using namespace wintest;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 class Win32SystemChecks : public ::testing::Test {
