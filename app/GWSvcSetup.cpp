@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/icon.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class GWSvcSetup : public wxApp {
 
  private:
   SetupLock setupLock_;  // held until the process ends
+  // The facilities in use from the start of OnInit until the process ends,
+  // also for the last-resort handlers above.
+  std::optional<PlatformScope> platform_;
 };
 
 namespace {
@@ -52,7 +56,7 @@ std::vector<std::wstring> WideArguments(const wxArrayString& arguments) {
 
 bool GWSvcSetup::OnInit() {
   InstallLastResort();
-  InstallPlatform(&ProgramPlatform());
+  platform_.emplace(ProgramPlatform());
 
   mainFrame = new MainFrame();
   MainWizard* wizard = mainFrame->Wizard();

@@ -54,7 +54,6 @@ TEST_F(LastResortTest, UnexpectedExceptionInARunIsLoggedAndEndsWithEight) {
     EXPECT_EQ(0u, log.find("Checking user is Administrator"));
     EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{kBox}, fresh.ui.BoxTexts());
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(LastResortTest, FailureWhileReportingStillEnds) {

@@ -9,7 +9,6 @@ namespace gw {
 MainFrame* mainFrame = nullptr;
 
 MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(50, 50), wxSize(330, 400)) {
-  SetOptionsHolder(&options_);
   wizard_ = new MainWizard(this);
   wizard_->Hide();
   wizard_->SetTitle(Format("Glintwatch Service Setup v%d.%d %s - Step 1 of 3", kVersionMajor, kVersionMinor,
@@ -18,7 +17,6 @@ MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(50, 5
 
 MainFrame::~MainFrame() {
   if (wizard_) wizard_->Destroy();
-  SetOptionsHolder(nullptr);
 }
 
 }  // namespace gw

@@ -18,6 +18,8 @@ class MainFrame : public wxFrame {
 
  private:
   SetupOptions options_;
+  // The run's settings are the frame's for as long as it lives.
+  SettingsScope settings_{options_};
   // The wizard destroys itself when its run ends; the weak reference is
   // cleared then, so the frame never destroys it a second time.
   wxWeakRef<MainWizard> wizard_;

@@ -175,11 +175,7 @@ std::unique_ptr<FileWriter> DiscardFiles::CreateForWrite(const std::string&) {
 
 FilesPlatform::FilesPlatform(FileSystemApi& files)
     : platform_{model_.system,  files,           model_.services, model_.registry,
-                model_.sockets, model_.firewall, model_.trust,    model_.ui} {
-  InstallPlatform(&platform_);
-}
-
-FilesPlatform::~FilesPlatform() { InstallPlatform(nullptr); }
+                model_.sockets, model_.firewall, model_.trust,    model_.ui} {}
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");

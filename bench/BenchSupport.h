@@ -44,15 +44,16 @@ class DiscardFiles : public PosixFiles {
   std::uint64_t bytesTaken = 0;
 };
 
-// The in-memory model for everything but the files, which go to `files`.
+// The in-memory model for everything but the files, which go to `files`; in
+// use as the platform for as long as it lives.
 class FilesPlatform {
  public:
   explicit FilesPlatform(FileSystemApi& files);
-  ~FilesPlatform();
 
  private:
   model::ModelPlatform model_;
   Platform platform_;
+  PlatformScope scope_{platform_};
 };
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it.

@@ -20,41 +20,10 @@
 #include "ui/InstallPageRun.h"
 #include "platform/model/ModelPlatform.h"
 #include "platform/model/ModelSuite.h"
+#include "tests/support/FakeHosts.h"
 
 namespace gw::bench {
 namespace {
-
-class NullView : public TextView {
- public:
-  void AppendText(const std::string& text) override { bytes += text.size(); }
-  void SetDefaultStyle(TextStyle) override {}
-  void Clear() override {}
-  void SetInsertionPointEnd() override {}
-  std::size_t bytes = 0;
-};
-
-class PageHost : public RunHost {
- public:
-  TextView& View() override { return view; }
-  bool PageShown() override { return true; }
-  void EnableNext(bool) override {}
-  void EnableBack(bool) override {}
-  void PressNext() override {}
-  void SetWizardTitle(const std::string&) override {}
-  void HideAll() override {}
-  void ShowAgreement() override {}
-  void ForceClose() override {}
-  NullView view;
-};
-
-class DialogHost : public TestRunHost {
- public:
-  TextView& View() override { return view; }
-  void EnableCopy() override {}
-  void EnableOk() override {}
-  void ForceClose() override {}
-  NullView view;
-};
 
 constexpr const char* kServiceA = "C:\\windows\\system32\\GlntWchA.exe";
 
@@ -89,39 +58,35 @@ Figures Timed(model::ModelPlatform& os, const std::function<void()>& run) {
 Figures Install() {
   model::ModelPlatform os;
   SetupOptions options;
-  SetOptionsHolder(&options);
-  installMode = true;
+  const SettingsScope settings(options);
   PrepareMachine(os);
-  PageHost host;
+  testing::FakeRunHost host;
   RunPageFlags flags;
   Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished && os.files.HasFile(kServiceA);
-  SetOptionsHolder(nullptr);
   return figures;
 }
 
 Figures Uninstall() {
   model::ModelPlatform os;
   SetupOptions options;
-  SetOptionsHolder(&options);
+  const SettingsScope settings(options);
   installMode = false;
   PrepareMachine(os);
   model::ModelSuite suite(os);
   suite.InstallServiceA();
   os.files.AddFile(kServiceA, "installed A");
-  PageHost host;
+  testing::FakeRunHost host;
   RunPageFlags flags;
   Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished;
-  installMode = true;
-  SetOptionsHolder(nullptr);
   return figures;
 }
 
 Figures ServiceTests(bool answering) {
   model::ModelPlatform os;
   SetupOptions options;
-  SetOptionsHolder(&options);
+  const SettingsScope settings(options);
   PrepareMachine(os);
   model::SuiteScript script;
   if (!answering) {
@@ -131,10 +96,8 @@ Figures ServiceTests(bool answering) {
   }
   model::ModelSuite suite(os, script);
   suite.InstallServiceA();
-  DialogHost host;
-  Figures figures = Timed(os, [&] { RunServiceTests(host); });
-  SetOptionsHolder(nullptr);
-  return figures;
+  testing::FakeTestHost host;
+  return Timed(os, [&] { RunServiceTests(host); });
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ class WideArguments {
   std::vector<wxChar*> pointers_;
 };
 
+void ResetCommandLine() {
+  delete parsedCommandLine;
+  parsedCommandLine = nullptr;
+}
+
 void MakeParser(int argc, char** argv) {
   ResetCommandLine();
   WideArguments wide(argc, argv);
@@ -86,8 +91,7 @@ void ShowUsage(wxCmdLineParser& parser) {
 
 [[noreturn]] void EndWithUsage() {
   ShowUsage(*parsedCommandLine);
-  delete parsedCommandLine;
-  parsedCommandLine = nullptr;
+  ResetCommandLine();
   EndProcess(kExitUsage);
 }
 
@@ -109,11 +113,6 @@ bool CommandLineValue(const char* name, std::string& value) {
   if (parsedCommandLine == nullptr || !parsedCommandLine->Found(name, &found)) return false;
   value = Narrow(found);
   return true;
-}
-
-void ResetCommandLine() {
-  delete parsedCommandLine;
-  parsedCommandLine = nullptr;
 }
 
 void ParseCommandLine(int argc, char** argv) {

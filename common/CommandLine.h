@@ -7,7 +7,8 @@ class wxCmdLineParser;
 
 namespace gw {
 
-// The parsed command line, kept for the whole run (null before parsing).
+// The parsed command line, kept for the whole run (null before parsing). It
+// belongs to the innermost SettingsScope, which frees it.
 extern wxCmdLineParser* parsedCommandLine;
 
 // Found(name) of the parsed command line; every switch counts as absent
@@ -30,8 +31,5 @@ void ReadOptions(int argc, char** argv);
 // is a faulty command line (error box, usage, exit code 2), never read as a
 // different path.
 void ReadProgramOptions(const std::vector<std::wstring>& arguments);
-
-// Forgets the parsed command line (tests).
-void ResetCommandLine();
 
 }  // namespace gw

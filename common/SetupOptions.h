@@ -1,7 +1,11 @@
 #pragma once
-// The run's settings. The one MainFrame holds them; everything else reaches
-// them through Options().
+// The run's settings: the options read from the command line, the install
+// mode and the parsed command line. A SettingsScope makes them a record of
+// its own (the frame's for the whole run, a test's for the test); everything
+// else reaches them through Options(), installMode and the command line.
 #include <string>
+
+class wxCmdLineParser;
 
 namespace gw {
 
@@ -16,11 +20,30 @@ struct SetupOptions {
   std::string uninstallerPath;
 };
 
+// The options in use: those of the innermost SettingsScope (defaults when
+// there is none).
 SetupOptions& Options();
-// Points Options() at the frame's record (or a test's).
-void SetOptionsHolder(SetupOptions* options);
 
 // True for install / re-install, false for uninstall.
 extern bool installMode;
+
+// Points Options() at `options`, sets the install mode to install and starts
+// without a parsed command line, until the scope ends; then the options,
+// install mode and parsed command line of before come back (the command line
+// parsed inside the scope is freed). Scopes end in the reverse order they
+// began; any other order is a fault and stops the process.
+class [[nodiscard]] SettingsScope {
+ public:
+  explicit SettingsScope(SetupOptions& options);
+  ~SettingsScope();
+  SettingsScope(const SettingsScope&) = delete;
+  SettingsScope& operator=(const SettingsScope&) = delete;
+
+ private:
+  SetupOptions* const options_;
+  SetupOptions* const previousOptions_;
+  const bool previousInstallMode_;
+  wxCmdLineParser* const previousCommandLine_;
+};
 
 }  // namespace gw

@@ -130,7 +130,6 @@ TEST_F(ServicePacketsTest, SetUpFailuresAreReportedWithTheFailingCallsError) {
     }
   }
   options.noDisplay = false;
-  InstallPlatform(&os.platform);
 }
 
 // --- requests ---
@@ -219,7 +218,6 @@ TEST_F(ServicePacketsTest, NoDataAndStrangersUseATryEach) {
     EXPECT_EQ(Runs{}, local.ColouredRuns()) << c.what;
     EXPECT_TRUE(fresh.ui.boxes.empty()) << c.what;
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(ServicePacketsTest, ConnectionResetsAloneStillEndInTimeout) {
@@ -270,7 +268,6 @@ TEST_F(ServicePacketsTest, OtherReceiveErrorsEndTheWaitWithAReportAndNoWord) {
     }
   }
   options.noDisplay = false;
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(ServicePacketsTest, ReplyTextEndsAtAZeroByteAndTheBufferHoldsFifteenHundred) {
@@ -368,7 +365,6 @@ TEST_F(ServicePacketsTest, AuthenticationWarningBoxFromThreeFailedAttempts) {
     }
   }
   options.noDisplay = false;
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(ServicePacketsTest, VersionReplyOfServiceBHasNoWarningAndNoPause) {

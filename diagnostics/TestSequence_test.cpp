@@ -9,22 +9,10 @@
 #include "common/SetupOptions.h"
 #include "platform/model/ModelPlatform.h"
 #include <gtest/gtest.h>
-#include "tests/support/RecordingView.h"
+#include "tests/support/FakeHosts.h"
 
 namespace gw::testing {
 namespace {
-
-class FakeTestHost : public TestRunHost {
- public:
-  TextView& View() override { return view; }
-  void EnableCopy() override { enabled.push_back("Copy"); }
-  void EnableOk() override { enabled.push_back("OK"); }
-  void ForceClose() override { closed = true; }
-
-  RecordingView view;
-  std::vector<std::string> enabled;
-  bool closed = false;
-};
 
 const std::string kSuccess = "  Tests completed successfully without error.";
 const std::string kFailed =
@@ -105,13 +93,10 @@ std::string Between(const std::string& text, const std::string& from, const std:
 // One machine with the suite installed, and the dialog hosting the run.
 struct World {
   World() : suite(os) {
-    SetOptionsHolder(&options);
-    ResetCommandLine();
     os.files.AddDir(os.system.appDataDirectory);
     os.system.osDescription = "Windows 10 (build 19045)";
     os.firewall.applications.push_back({L"C:\\windows\\system32\\GlntWchA.exe", L"GlntWchA", true});
   }
-  ~World() { SetOptionsHolder(nullptr); }
   void Run() {
     const std::uint32_t started = os.core.totalSlept;
     RunServiceTests(host);
@@ -123,6 +108,7 @@ struct World {
   bool Has(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
 
   SetupOptions options;
+  SettingsScope settings{options};
   model::ModelPlatform os;
   model::ModelSuite suite;
   FakeTestHost host;
@@ -298,7 +284,7 @@ TEST(TestSequence, FirewallOffOrUnavailable) {
   }
   World w;
   w.suite.InstallServiceA();
-  w.os.firewall.failures["get_CurrentProfile"] = kEFail;
+  w.os.core.FailCall("get_CurrentProfile", static_cast<std::uint32_t>(kEFail));
   w.Run();
   EXPECT_TRUE(w.Has("Checking firewall settings         \nChecking if GlntWchB is running"));
 }

@@ -131,7 +131,6 @@ TEST_F(ClientFilesTest, EachFileThatCannotBeWrittenIsNamedAndTheRestStillGo) {
     for (std::size_t other = 0; other < kClientFiles.size(); ++other)
       EXPECT_EQ(other != row, fresh.files.HasFile(kClientFiles[other])) << kClientFiles[other];
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(ClientFilesTest, MissingGameFolderWritesNothingAndTheConfigurationEndsTheRun) {
@@ -192,7 +191,6 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
       EXPECT_FALSE(TempLeft(fresh.files, kConfig));
     }
   }
-  InstallPlatform(&os.platform);
 }
 
 // A user who can write the game folder plants links for the elevated
@@ -262,7 +260,6 @@ TEST_F(ClientFilesTest, PlantedLinksGetNoWrites) {
       EXPECT_TRUE(fresh.files.FilesIn(gw).empty());
     }
   }
-  InstallPlatform(&os.platform);
 }
 
 // The folders are held while the files go in: another program cannot swap

@@ -137,7 +137,6 @@ TEST_F(RunTest, StagedServiceNeverOutlivesTheRun) {
     EXPECT_EQ(c.exitCode, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
     EXPECT_FALSE(fresh.files.HasFile(std::string(kServiceAPath) + ".gwnew"));
   }
-  InstallPlatform(&os.platform);
 }
 
 // ---- the un-installer entry names only a copy that is there ---------------

@@ -158,7 +158,7 @@ TEST_F(InstallRunTest, Windows2000SkipsTheFirewall) {
 }
 
 TEST_F(InstallRunTest, FirewallProfileFailureEndsTheStepWithTheLineOpen) {
-  os.firewall.failures["get_CurrentProfile"] = kEFail;
+  os.core.FailCall("get_CurrentProfile", static_cast<std::uint32_t>(kEFail));
   EXPECT_EQ(-1, Idle());
   EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") + kFinished,
             host.view.Text());
@@ -181,7 +181,6 @@ TEST_F(InstallRunTest, ServiceBMissingAfterUnpacking) {
     ASSERT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, probeHost.view.Text());
     fileTests = probe.core.CountCalls("GetFileAttributesA");
   }
-  InstallPlatform(&os.platform);
   os.core.FailCall("GetFileAttributesA", kErrorFileNotFound, 1, fileTests - 1);
   EXPECT_EQ(-1, Idle());
 
@@ -281,12 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
                         Pad("Starting Glintwatch service") + "OK\n" + kFirewall + kFinished,
                     -1, {"  **ERROR:  Could not query the Glintwatch service: Access is denied.\r\n"}, true, kOk},
         FailureCase{"RuleForServiceARefused",
-                    [](model::ModelPlatform& os, SetupOptions&) { os.firewall.failures["Add"] = kEFail; },
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("Add", static_cast<std::uint32_t>(kEFail)); },
                     kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
                         "ERROR\n" + Pad("Adding firewall rule for GlntWchB") + "OK\n" + kFinished,
                     -1, {"Add failed: 0x80004005\n"}, true, kOk},  // the firewall layer's own box
         FailureCase{"RuleForServiceBRefused",
-                    [](model::ModelPlatform& os, SetupOptions&) { os.firewall.failures["Add@2"] = kEFail; },
+                    [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("Add", static_cast<std::uint32_t>(kEFail), 1, 1); },
                     kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") +
                         "OK\n" + Pad("Adding firewall rule for GlntWchB") + "ERROR\n" + kFinished,
                     -1, {"Add failed: 0x80004005\n"}, true, kError},
@@ -367,7 +366,6 @@ TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
     const std::string log = fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log");
     EXPECT_NE(std::string::npos, log.find(AsLog(kStoppedUnattended)));
   }
-  InstallPlatform(&os.platform);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, InstallStopTest, ::testing::ValuesIn(kStops),

@@ -141,7 +141,6 @@ TEST_F(RegisterUninstallerTest, InstallLocationOnlyForTheNamedFolder) {
       EXPECT_EQ(nullptr, location);
     }
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
@@ -155,7 +154,6 @@ TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(i < failing, fresh.registry.Value(kUninstallKeyPath, order[i]) != nullptr) << failing << order[i];
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(RegisterUninstallerTest, GivenFolderIsTakenUnchangedAndQuoted) {
@@ -221,7 +219,6 @@ TEST_F(RegisterUninstallerTest, SilentFailures) {
     EXPECT_TRUE(fresh.ui.boxes.empty());
     EXPECT_EQ(0, fresh.registry.openKeys);
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(RegisterUninstallerTest, FolderTooLongForThePathIsRefused) {
@@ -320,8 +317,8 @@ TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
     fresh.files.AddFile(fresh.system.executablePath, std::string(150000, 'p'));
     fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
     fresh.files.AddDir(game);
-    ResetCommandLine();
-    options = SetupOptions{};
+    SetupOptions caseOptions;
+    const SettingsScope caseSettings(caseOptions);
     std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     argv.push_back(nullptr);
@@ -346,7 +343,6 @@ TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
     for (int i = 3; i >= 0; --i) kib = kib << 8 | static_cast<unsigned char>(size->bytes[i]);
     EXPECT_EQ((bytes + 1023) / 1024, kib) << bytes << " bytes";
   }
-  InstallPlatform(&os.platform);
 }
 
 }  // namespace

@@ -110,12 +110,12 @@ TEST_F(UninstallRunTest, ServiceKeyWithSubkeysIsAnError) {
 TEST_F(UninstallRunTest, EveryValueOfTheEntryGoesEvenWhenTheKeyStays) {
   InstallSuite();
   {
-    // What an install recorded (with a folder of its own for the un-installer).
-    installMode = true;
+    // What an install recorded (with a folder of its own for the un-installer);
+    // the scope's install mode is install.
+    const SettingsScope asInstall(options);
     options.uninstallerPath = "D:\\Tools";
     os.files.AddDir("D:\\Tools");
     RegisterUninstaller("D:\\Tools");
-    installMode = false;
   }
   ASSERT_EQ(12u, os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].size());
   // A subkey someone else put there keeps the key itself from going.
@@ -200,7 +200,6 @@ TEST_F(UninstallRunTest, ManagerNotReopenedEndsWithExitCodeThree) {
     EXPECT_EQ(std::vector<std::string>{kManagerReopenBox}, fresh.ui.BoxTexts());
     EXPECT_EQ("force-close", freshHost.events.back());
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(UninstallRunTest, OverlongSystemDirectoryRemovesNothingOutsideIt) {

@@ -59,7 +59,7 @@ std::vector<std::string> SplitArguments(const std::uint8_t* data, std::size_t si
 Outcome Read(const std::vector<std::string>& args) {
   model::ModelPlatform os;
   Outcome outcome;
-  SetOptionsHolder(&outcome.options);
+  const SettingsScope settings(outcome.options);
 
   std::vector<std::string> owned;
   owned.push_back("gwsvc.exe");
@@ -77,8 +77,6 @@ Outcome Read(const std::vector<std::string>& args) {
   outcome.install = CommandLineHas("i");
   outcome.uninstall = CommandLineHas("u");
   outcome.dllOption = CommandLineValue("install-dlls", outcome.dllValue);
-  ResetCommandLine();
-  SetOptionsHolder(nullptr);
   return outcome;
 }
 

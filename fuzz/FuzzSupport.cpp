@@ -49,20 +49,6 @@ void Broken(const char* rule, const std::string& detail) {
   std::abort();
 }
 
-void FuzzView::AppendText(const std::string& text) {
-  text_ += text;
-  pieces_.push_back(text);
-  lastPiece_ = text;
-  lastStyle_ = style_;
-}
-
-std::size_t FuzzView::PiecesStartingWith(const std::string& prefix) const {
-  std::size_t n = 0;
-  for (const std::string& piece : pieces_)
-    if (piece.compare(0, prefix.size(), prefix) == 0) ++n;
-  return n;
-}
-
 std::string Escaped(const std::string& bytes, std::size_t limit) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {

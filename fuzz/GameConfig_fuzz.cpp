@@ -17,6 +17,7 @@
 #include "engine/ClientFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"
+#include "tests/support/FakeHosts.h"
 
 namespace gw::fuzz {
 namespace {
@@ -28,22 +29,6 @@ constexpr const char* kLine = "cl_glintwatch 1\r\n";
 constexpr const char* kInjections[] = {
     nullptr,   "GetFileAttributesA", "GetFileAttributesW", "CreateFileW:new", "CreateFileA:read", "WriteFile",
     "CloseHandle:file", "MoveFileExA", "RtlGenRandom",
-};
-
-class Host : public RunHost {
- public:
-  TextView& View() override { return view; }
-  bool PageShown() override { return true; }
-  void EnableNext(bool) override {}
-  void EnableBack(bool) override {}
-  void PressNext() override {}
-  void SetWizardTitle(const std::string&) override {}
-  void HideAll() override {}
-  void ShowAgreement() override {}
-  void ForceClose() override { ++forcedCloses; }
-
-  FuzzView view;
-  int forcedCloses = 0;
 };
 
 }  // namespace
@@ -67,20 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model::ModelPlatform os;
   SetupOptions options;
   options.noDisplay = noDisplay;
-  SetOptionsHolder(&options);
+  const SettingsScope settings(options);
   const ClientFolders folders = MakeClientFolders(kGameFolder);
   os.files.AddDir(folders.client);
   if (present) os.files.AddFile(kConfig, former);
   if (injection != nullptr) os.core.FailCall(injection, 5, 1, skip);
 
-  Host host;
+  testing::FakeRunHost host;
   int exitCode = -1;
   try {
     EnableGameClient(host, folders);
   } catch (const model::ProcessExit& exit) {
     exitCode = exit.code;
   }
-  SetOptionsHolder(nullptr);
 
   const std::string now = os.files.Contents(kConfig);
   const std::string what = "exit " + std::to_string(exitCode) + ", inject " + (injection ? injection : "-") + " skip " +
@@ -89,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No temporary file left: the folder holds the configuration or nothing.
   for (const auto& name : os.files.FilesIn(folders.client))
     GW_FUZZ_CHECK(name == model::ModelFiles::Normalise(kConfig), what + ", left " + name);
-  GW_FUZZ_CHECK(host.view.Style() == TextStyle::Normal, what);
+  GW_FUZZ_CHECK(host.view.CurrentStyle() == TextStyle::Normal, what);
   // A failed open, read, write, close or replace of the file is never a
   // success (a failed existence test only makes the step create the file; a
   // failed look at links finds none).
@@ -98,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(exitCode == kExitNoRights, what + " (after a failed file call)");
   if (exitCode == -1) {
     GW_FUZZ_CHECK(now == kLine, what);
-    GW_FUZZ_CHECK(host.view.LastPiece() == "OK\n" && host.view.LastStyle() == TextStyle::Good, what);
-    GW_FUZZ_CHECK(host.forcedCloses == 0 && os.ui.boxes.empty(), what);
+    GW_FUZZ_CHECK(host.view.LastAppend().text == "OK\n" && host.view.LastAppend().style == TextStyle::Good, what);
+    GW_FUZZ_CHECK(host.Count("force-close") == 0 && os.ui.boxes.empty(), what);
   } else {
     GW_FUZZ_CHECK(injection != nullptr, what + " (nothing was made to fail)");
     GW_FUZZ_CHECK(exitCode == kExitNoRights, what);
-    GW_FUZZ_CHECK(host.forcedCloses == 1, what);
+    GW_FUZZ_CHECK(host.Count("force-close") == 1, what);
     GW_FUZZ_CHECK(os.ui.boxes.size() == (noDisplay ? 0u : 1u), what);
     GW_FUZZ_CHECK(host.view.Text().find("ERROR - Failed to ") != std::string::npos, what);
     const bool intact = present ? os.files.HasFile(kConfig) && now == former

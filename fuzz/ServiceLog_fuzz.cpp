@@ -14,6 +14,7 @@
 #include "diagnostics/ServiceLogs.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"
+#include "tests/support/RecordingView.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gw::fuzz::InitToolkit();
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model::ModelPlatform os;
   if (present) os.files.AddFile(os.system.systemDirectory + "\\LogFiles\\Glintwatch\\" + name, log);
 
-  FuzzView view;
+  testing::RecordingView view;
   ShowServiceLog(view, name);
 
   std::string shown = "[EMPTY]";
@@ -43,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = "  " + name + ":  " + shown + "\n";
   GW_FUZZ_CHECK(view.Text() == expected,
                 "shown \"" + Escaped(view.Text()) + "\"\nexpected \"" + Escaped(expected) + "\"");
-  GW_FUZZ_CHECK(view.Style() == TextStyle::Normal, "");
+  GW_FUZZ_CHECK(view.CurrentStyle() == TextStyle::Normal, "");
   return 0;
 }

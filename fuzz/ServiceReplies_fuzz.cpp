@@ -17,6 +17,7 @@
 #include "diagnostics/ServicePackets.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"
+#include "tests/support/RecordingView.h"
 
 namespace gw::fuzz {
 namespace {
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   model::ModelPlatform os;
   SetupOptions options;
-  SetOptionsHolder(&options);
+  const SettingsScope settings(options);
   options.noDisplay = input.ConsumeBool();
 
   const auto handling = static_cast<Handling>(input.ConsumeIntegralInRange<int>(0, 2));
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  FuzzView view;
+  testing::RecordingView view;
   SocketHandle socket = OpenTestSocket(view);
   GW_FUZZ_CHECK(socket, "the model's socket opens");
   view.Clear();
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::to_string(receives) + ", waited " + std::to_string(waited) + "\n" +
                            Escaped(view.Text(), 2000);
   GW_FUZZ_CHECK(receives >= 1 && receives <= 15, what);
-  GW_FUZZ_CHECK(view.Style() == TextStyle::Normal, what);
-  GW_FUZZ_CHECK(view.PiecesStartingWith("ERROR:  Received ") <= static_cast<std::size_t>(receives), what);
+  GW_FUZZ_CHECK(view.CurrentStyle() == TextStyle::Normal, what);
+  GW_FUZZ_CHECK(view.AppendsStartingWith("ERROR:  Received ") <= static_cast<std::size_t>(receives), what);
 
   switch (reply.outcome) {
     case ReplyOutcome::Valid:
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case ReplyOutcome::Timeout:
       GW_FUZZ_CHECK(receives == 15 && waited == kTimeoutMs, what);
-      GW_FUZZ_CHECK(view.LastPiece() == "TIMEOUT\n" && view.LastStyle() == TextStyle::Bad, what);
+      GW_FUZZ_CHECK(view.LastAppend().text == "TIMEOUT\n" && view.LastAppend().style == TextStyle::Bad, what);
       GW_FUZZ_CHECK(os.ui.boxes.size() == boxesBefore, what);
       break;
     case ReplyOutcome::ReceiveError:
@@ -143,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(view.Text().compare(0, 3, "OK\n") == 0, view.Text());
     GW_FUZZ_CHECK(view.Text().find(received) == 3, view.Text());
     GW_FUZZ_CHECK(view.Text().back() == '\n', view.Text());
-    GW_FUZZ_CHECK(view.Style() == TextStyle::Normal, view.Text());
+    GW_FUZZ_CHECK(view.CurrentStyle() == TextStyle::Normal, view.Text());
   }
-  SetOptionsHolder(nullptr);
   return 0;
 }

@@ -7,17 +7,24 @@ namespace gw {
 
 namespace {
 Platform* current = nullptr;
+
+[[noreturn]] void Fault(const char* what) {
+  std::fputs(what, stderr);
+  std::abort();
 }
+}  // namespace
 
 Platform& Os() {
-  if (current == nullptr) {
-    std::fputs("platform used before it was installed\n", stderr);
-    std::abort();
-  }
+  if (current == nullptr) Fault("platform used before it was installed\n");
   return *current;
 }
 
-void InstallPlatform(Platform* platform) { current = platform; }
+PlatformScope::PlatformScope(Platform& platform) : platform_(&platform), previous_(current) { current = platform_; }
+
+PlatformScope::~PlatformScope() {
+  if (current != platform_) Fault("platform scopes ended out of order\n");
+  current = previous_;
+}
 
 std::wstring AnsiToWide(const std::string& text) { return Os().system.AnsiToWide(text); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program reaches Windows only through these facilities. The real ones
-// live in platform/win32; tests install the in-memory model instead.
+// live in platform/win32; tests use the in-memory model instead.
 #include "platform/FileSystemApi.h"
 #include "platform/FirewallApi.h"
 #include "platform/RegistryApi.h"
@@ -23,10 +23,26 @@ struct Platform {
   UiApi& ui;
 };
 
-// The facilities in use. Set once at start-up (or by a test) before anything
-// else runs.
+// The facilities in use. A PlatformScope sets them (the program once at
+// start-up, each test its own model); Os() aborts when none is in use.
 Platform& Os();
-void InstallPlatform(Platform* platform);
+
+// Makes `platform` the facilities in use until the scope ends, then puts
+// back what was in use before: a model made inside another one's lifetime
+// leaves the outer model in use when it goes. Scopes end in the reverse
+// order they began, as locals and members do; any other order is a fault
+// and stops the process.
+class [[nodiscard]] PlatformScope {
+ public:
+  explicit PlatformScope(Platform& platform);
+  ~PlatformScope();
+  PlatformScope(const PlatformScope&) = delete;
+  PlatformScope& operator=(const PlatformScope&) = delete;
+
+ private:
+  Platform* const platform_;
+  Platform* const previous_;
+};
 
 // MultiByteToWideChar(CP_ACP) of a narrow path or name, through the system
 // facility in use.

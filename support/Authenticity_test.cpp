@@ -178,7 +178,6 @@ TEST_F(AuthenticityTest, EachStepDecides) {
       EXPECT_EQ(0, fresh.core.CountCalls("CertVerifyTimeValidity")) << c.what;
     }
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(AuthenticityTest, MissingOrUnreadableFileFailsBeforeTheTrustVerification) {

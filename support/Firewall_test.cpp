@@ -43,7 +43,7 @@ TEST_F(FirewallTest, ProfileKeepsOnlyTheProfile) {
 
 TEST_F(FirewallTest, ProfileStartsEmptyAndStaysEmptyOnFailure) {
   ComHandle profile = Profile();
-  os.firewall.failures["get_CurrentProfile"] = kEFail;
+  os.core.FailCall("get_CurrentProfile", static_cast<std::uint32_t>(kEFail));
   EXPECT_EQ(kEFail, WindowsFirewallGetProfile(profile));
   EXPECT_FALSE(profile);
   EXPECT_EQ((Strings{"profile", "policy", "manager"}), os.firewall.released);
@@ -131,7 +131,7 @@ struct FailureCase {
   Operation operation;
   const char* fail;     // the model call that fails ("" for none)
   HResult failWith;
-  int allocFailsAfter;  // -1: allocations succeed
+  int skip;             // calls of that name let through before it fails
   const wchar_t* name;  // display name for AddApp
   HResult expected;
   Strings messages;
@@ -140,33 +140,33 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     // Creating the manager and reading the profile fail silently.
-    {Operation::GetProfile, "CoCreateInstance:NetFwMgr", static_cast<HResult>(0x80040154), -1, L"", static_cast<HResult>(0x80040154), {}, false},
-    {Operation::GetProfile, "get_LocalPolicy", kAccessDenied, -1, L"", kAccessDenied, {"get_LocalPolicy failed: 0x80070005\n"}, false},
-    {Operation::GetProfile, "get_CurrentProfile", kRpcUnavailable, -1, L"", kRpcUnavailable, {}, false},
-    {Operation::IsOn, "get_FirewallEnabled", kRpcUnavailable, -1, L"", kRpcUnavailable, {"get_FirewallEnabled failed: 0x800706ba\n"}, false},
-    {Operation::AppIsEnabled, "get_AuthorizedApplications", kAccessDenied, -1, L"", kAccessDenied, {"get_AuthorizedApplications failed: 0x80070005\n"}, false},
-    {Operation::AppIsEnabled, "", kSOk, 0, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
-    {Operation::AppIsEnabled, "Item", kEFail, -1, L"", kSOk, {}, true},
-    {Operation::AppIsEnabled, "get_Enabled", kEFail, -1, L"", kEFail, {"get_Enabled failed: 0x80004005\n"}, true},
+    {Operation::GetProfile, "CoCreateInstance:NetFwMgr", static_cast<HResult>(0x80040154), 0, L"", static_cast<HResult>(0x80040154), {}, false},
+    {Operation::GetProfile, "get_LocalPolicy", kAccessDenied, 0, L"", kAccessDenied, {"get_LocalPolicy failed: 0x80070005\n"}, false},
+    {Operation::GetProfile, "get_CurrentProfile", kRpcUnavailable, 0, L"", kRpcUnavailable, {}, false},
+    {Operation::IsOn, "get_FirewallEnabled", kRpcUnavailable, 0, L"", kRpcUnavailable, {"get_FirewallEnabled failed: 0x800706ba\n"}, false},
+    {Operation::AppIsEnabled, "get_AuthorizedApplications", kAccessDenied, 0, L"", kAccessDenied, {"get_AuthorizedApplications failed: 0x80070005\n"}, false},
+    {Operation::AppIsEnabled, "SysAllocString", kEOutOfMemory, 0, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
+    {Operation::AppIsEnabled, "Item", kEFail, 0, L"", kSOk, {}, true},
+    {Operation::AppIsEnabled, "get_Enabled", kEFail, 0, L"", kEFail, {"get_Enabled failed: 0x80004005\n"}, true},
     // Inside AddApp the question's own message comes first.
-    {Operation::AddApp, "get_AuthorizedApplications@1", kAccessDenied, -1, L"GlntWchA", kAccessDenied,
+    {Operation::AddApp, "get_AuthorizedApplications", kAccessDenied, 0, L"GlntWchA", kAccessDenied,
      {"get_AuthorizedApplications failed: 0x80070005\n", "WindowsFirewallAppIsEnabled failed: 0x80070005\n"}, false},
-    {Operation::AddApp, "", kSOk, 0, L"GlntWchA", kEOutOfMemory,
+    {Operation::AddApp, "SysAllocString", kEOutOfMemory, 0, L"GlntWchA", kEOutOfMemory,
      {"SysAllocString failed: 0x8007000e\n", "WindowsFirewallAppIsEnabled failed: 0x8007000e\n"}, false},
-    {Operation::AddApp, "get_Enabled", kEFail, -1, L"GlntWchA", kEFail,
+    {Operation::AddApp, "get_Enabled", kEFail, 0, L"GlntWchA", kEFail,
      {"get_Enabled failed: 0x80004005\n", "WindowsFirewallAppIsEnabled failed: 0x80004005\n"}, true},
-    {Operation::AddApp, "get_AuthorizedApplications@2", kAccessDenied, -1, L"GlntWchA", kAccessDenied,
+    {Operation::AddApp, "get_AuthorizedApplications", kAccessDenied, 1, L"GlntWchA", kAccessDenied,
      {"get_AuthorizedApplications failed: 0x80070005\n"}, false},
-    {Operation::AddApp, "CoCreateInstance:NetFwAuthorizedApplication", static_cast<HResult>(0x80040154), -1, L"GlntWchA",
+    {Operation::AddApp, "CoCreateInstance:NetFwAuthorizedApplication", static_cast<HResult>(0x80040154), 0, L"GlntWchA",
      static_cast<HResult>(0x80040154), {"CoCreateInstance failed: 0x80040154\n"}, false},
-    {Operation::AddApp, "", kSOk, 1, L"GlntWchA", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
-    {Operation::AddApp, "put_ProcessImageFileName", kEFail, -1, L"GlntWchA", kEFail,
+    {Operation::AddApp, "SysAllocString", kEOutOfMemory, 1, L"GlntWchA", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
+    {Operation::AddApp, "put_ProcessImageFileName", kEFail, 0, L"GlntWchA", kEFail,
      {"put_ProcessImageFileName failed: 0x80004005\n"}, false},
-    {Operation::AddApp, "", kSOk, 2, L"GlntWchA", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
+    {Operation::AddApp, "SysAllocString", kEOutOfMemory, 2, L"GlntWchA", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
     // An empty display name is refused like an exhausted allocation.
-    {Operation::AddApp, "", kSOk, -1, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
-    {Operation::AddApp, "put_Name", kEFail, -1, L"GlntWchA", kEFail, {"put_Name failed: 0x80004005\n"}, false},
-    {Operation::AddApp, "Add", kAccessDenied, -1, L"GlntWchA", kAccessDenied, {"Add failed: 0x80070005\n"}, false},
+    {Operation::AddApp, "", kSOk, 0, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
+    {Operation::AddApp, "put_Name", kEFail, 0, L"GlntWchA", kEFail, {"put_Name failed: 0x80004005\n"}, false},
+    {Operation::AddApp, "Add", kAccessDenied, 0, L"GlntWchA", kAccessDenied, {"Add failed: 0x80070005\n"}, false},
 };
 
 const char* NameOf(Operation operation) {
@@ -182,8 +182,8 @@ const char* NameOf(Operation operation) {
 TEST_F(FirewallTest, EveryFailureGivesItsHresultAndMessageUnlessNoDisplay) {
   for (bool noDisplay : {false, true}) {
     for (const auto& c : kFailures) {
-      std::string what = std::string(NameOf(c.operation)) + " " + c.fail + " alloc " +
-                         std::to_string(c.allocFailsAfter) + (noDisplay ? " no-display" : "");
+      std::string what = std::string(NameOf(c.operation)) + " " + c.fail + " skip " + std::to_string(c.skip) +
+                         (noDisplay ? " no-display" : "");
       model::ModelPlatform fresh;
       options.noDisplay = noDisplay;
       auto& fw = fresh.firewall;
@@ -193,8 +193,7 @@ TEST_F(FirewallTest, EveryFailureGivesItsHresultAndMessageUnlessNoDisplay) {
         if (c.operation != Operation::GetProfile) {
           ASSERT_EQ(kSOk, WindowsFirewallGetProfile(profile)) << what;
         }
-        if (*c.fail) fw.failures[c.fail] = c.failWith;
-        fw.allocFailsAfter = c.allocFailsAfter;
+        if (*c.fail) fresh.core.FailCall(c.fail, static_cast<std::uint32_t>(c.failWith), 1, c.skip);
         std::size_t before = fw.applications.size();
         bool answer = true;
         HResult hr = kSOk;
@@ -216,7 +215,7 @@ TEST_F(FirewallTest, EveryFailureGivesItsHresultAndMessageUnlessNoDisplay) {
         }
         EXPECT_EQ(c.expected, hr) << what;
         EXPECT_FALSE(answer) << what;
-        EXPECT_TRUE(fw.failures.empty()) << what << ": the failure was never reached";
+        EXPECT_EQ(0, fresh.core.PendingFailures()) << what << ": the failure was never reached";
         EXPECT_EQ(noDisplay ? Strings{} : c.messages, fresh.ui.BoxTexts()) << what;
         for (const auto& box : fresh.ui.boxes) {
           EXPECT_EQ("Message", box.caption);
@@ -227,12 +226,11 @@ TEST_F(FirewallTest, EveryFailureGivesItsHresultAndMessageUnlessNoDisplay) {
       EXPECT_EQ(0, fw.liveStrings) << what;
     }
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(FirewallTest, NothingAfterTheFailingCallIsTried) {
   ComHandle profile = Profile();
-  os.firewall.failures["put_ProcessImageFileName"] = kEFail;
+  os.core.FailCall("put_ProcessImageFileName", static_cast<std::uint32_t>(kEFail));
   EXPECT_EQ(kEFail, WindowsFirewallAddApp(profile, kServiceA, L"GlntWchA"));
   EXPECT_EQ(0, os.core.CountCalls("put_Name"));
   EXPECT_EQ(0, os.core.CountCalls("Add"));
@@ -243,7 +241,7 @@ TEST_F(FirewallTest, NothingAfterTheFailingCallIsTried) {
 
 TEST_F(FirewallTest, MessagesAreNotLogged) {
   ComHandle profile = Profile();
-  os.firewall.failures["get_FirewallEnabled"] = kEFail;
+  os.core.FailCall("get_FirewallEnabled", static_cast<std::uint32_t>(kEFail));
   bool on = true;
   WindowsFirewallIsOn(profile, on);
   EXPECT_EQ(1u, os.ui.boxes.size());

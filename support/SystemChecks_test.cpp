@@ -70,7 +70,6 @@ TEST_F(SystemChecksTest, SilentFailuresOfTheWalk) {
     EXPECT_STREQ("", text) << c.call;
     EXPECT_EQ(c.adjustCalls, fresh.core.CountCalls("AdjustTokenPrivileges")) << c.call;
   }
-  InstallPlatform(&os.platform);
 }
 
 TEST_F(SystemChecksTest, Wow64) {

@@ -189,7 +189,9 @@ TEST_F(TestDialogTest, AFatalEndClosesTheDialog) {
 
 TEST_F(TestDialogTest, AfterASocketEndTheCloseBoxStillHidesIt) {
   // The run returns early, leaving both buttons off.
-  Runs().serviceTests = [](TestRunHost& host) { host.View().AppendText("socket failed\n"); };
+  RunHooks socketEnd = Runs();
+  socketEnd.serviceTests = [](TestRunHost& host) { host.View().AppendText("socket failed\n"); };
+  const RunsScope socketEndRuns(socketEnd);
   dialog->Show();
   dialog->RunServiceTests();
   EXPECT_FALSE(dialog->OkButton()->IsEnabled());

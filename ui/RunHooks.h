@@ -16,9 +16,22 @@ struct RunHooks {
   std::function<void(TestRunHost&)> serviceTests;
 };
 
-// The runs in use; the real ones unless a test replaced them.
-RunHooks& Runs();
-// Puts the real runs back.
-void UseRealRuns();
+// The runs in use: those of the innermost RunsScope, else the real ones.
+const RunHooks& Runs();
+
+// Makes `hooks` the runs in use until the scope ends, then puts back the
+// runs of before (tests). Scopes end in the reverse order they began; any
+// other order is a fault and stops the process.
+class [[nodiscard]] RunsScope {
+ public:
+  explicit RunsScope(RunHooks hooks);
+  ~RunsScope();
+  RunsScope(const RunsScope&) = delete;
+  RunsScope& operator=(const RunsScope&) = delete;
+
+ private:
+  const RunHooks hooks_;
+  const RunHooks* const previous_;
+};
 
 }  // namespace gw

@@ -157,25 +157,29 @@ WizardTest::WizardTest() {
   os.ui.passTo = &answering;
   os.ui.onPump = [] { wxYield(); };
   mainFrame = new MainFrame();
-  Runs().installRun = [this](RunHost& host) {
-    const bool finished = StandInInstallRun(host, runs);
-    if (finished) runs.titles.push_back(Title(Wizard()));
-    return finished;
-  };
-  Runs().serviceTests = [this](TestRunHost& host) {
-    runs.titles.push_back(Title(Wizard()));
-    StandInTestRun(host, runs);
-  };
   agreement = std::make_unique<AgreementAnswerer>(AgreementAnswer::Agree);
   wxEvtHandler::AddFilter(agreement.get());
 }
 
 WizardTest::~WizardTest() {
   wxEvtHandler::RemoveFilter(agreement.get());
-  UseRealRuns();
   delete mainFrame;
   mainFrame = nullptr;
   Pump();
+}
+
+RunHooks WizardTest::StandInRuns() {
+  RunHooks hooks;
+  hooks.installRun = [this](RunHost& host) {
+    const bool finished = StandInInstallRun(host, runs);
+    if (finished) runs.titles.push_back(Title(Wizard()));
+    return finished;
+  };
+  hooks.serviceTests = [this](TestRunHost& host) {
+    runs.titles.push_back(Title(Wizard()));
+    StandInTestRun(host, runs);
+  };
+  return hooks;
 }
 
 void WizardTest::UseArgs(std::vector<const char*> args) {

@@ -45,6 +45,13 @@ bool ModelCore::ShouldFail(const std::string& call, std::uint32_t* error) {
   return false;
 }
 
+int ModelCore::PendingFailures() const {
+  int pending = 0;
+  for (const auto& [call, injections] : injections_)
+    for (const auto& injection : injections) pending += injection.times > 0 ? injection.times : 0;
+  return pending;
+}
+
 int ModelCore::CountCalls(const std::string& call) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }

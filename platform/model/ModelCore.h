@@ -38,6 +38,9 @@ class ModelCore {
   // Every model call starts here: true when it must fail (lastError is then set
   // to the injected error, which is also returned through `error`).
   bool ShouldFail(const std::string& call, std::uint32_t* error = nullptr);
+  // Injected failures that have not happened yet (those that fail for good
+  // are not counted): a test sees that the call it failed was reached.
+  int PendingFailures() const;
   // Names of the calls made, in order.
   std::vector<std::string> calls;
   int CountCalls(const std::string& call) const;

@@ -6,14 +6,19 @@ namespace {
 constexpr std::size_t kNotAnApplication = static_cast<std::size_t>(-1);
 }
 
+bool ModelFirewall::Fails(const std::string& call, HResult* result) {
+  // COM reports by HRESULT and leaves the thread's last error alone.
+  const std::uint32_t lastError = core_.lastError;
+  std::uint32_t error = 0;
+  const bool fails = core_.ShouldFail(call, &error);
+  core_.lastError = lastError;
+  if (result != nullptr) *result = static_cast<HResult>(error);
+  return fails;
+}
+
 HResult ModelFirewall::Failure(const std::string& call) {
-  core_.calls.push_back(call);
-  auto found = failures.find(call + "@" + std::to_string(++callCounts_[call]));
-  if (found == failures.end()) found = failures.find(call);
-  if (found == failures.end()) return kSOk;
-  HResult result = found->second;
-  failures.erase(found);
-  return result;
+  HResult result = kSOk;
+  return Fails(call, &result) ? result : kSOk;
 }
 
 ComHandle ModelFirewall::NewObject(std::size_t slot, const char* role) {
@@ -98,13 +103,7 @@ HResult ModelFirewall::Add(const ComHandle&, const ComHandle& application) {
 }
 
 BstrHandle ModelFirewall::AllocString(const std::wstring& text) {
-  core_.calls.push_back("SysAllocString");
-  if (allocFails) return {};
-  if (allocFailsAfter == 0) {
-    allocFailsAfter = -1;
-    return {};
-  }
-  if (allocFailsAfter > 0) --allocFailsAfter;
+  if (Fails("SysAllocString")) return {};
   RawHandle raw = next_++;
   strings_[raw] = text;
   ++liveStrings;

@@ -1,6 +1,7 @@
 #pragma once
-// The firewall of the model: a profile with authorised applications and a
-// scripted HRESULT for any call.
+// The firewall of the model: a profile with authorised applications. Any of
+// its calls fails through the core's FailCall, by its COM name, with the
+// error as its HRESULT.
 #include <map>
 #include <string>
 #include <vector>
@@ -22,17 +23,12 @@ class ModelFirewall : public FirewallApi {
 
   bool firewallEnabled = true;
   std::vector<ModelFirewallApp> applications;
-  // A failing HRESULT for a call, by its COM name ("CoCreateInstance:NetFwMgr",
+  // The calls' names for FailCall: "CoCreateInstance:NetFwMgr",
   // "get_LocalPolicy", "get_CurrentProfile", "get_FirewallEnabled",
   // "get_AuthorizedApplications", "Item", "get_Enabled",
   // "CoCreateInstance:NetFwAuthorizedApplication", "put_ProcessImageFileName",
-  // "put_Name", "Add"), used once each time it is set. "name@n" fails only the
-  // n-th call of that name (counted from the model's start).
-  std::map<std::string, HResult> failures;
-  bool allocFails = false;  // SysAllocString gives null
-  // When 0 or more: that many further SysAllocString calls succeed, the next
-  // one gives null (once).
-  int allocFailsAfter = -1;
+  // "put_Name", "Add" (they return the error, a failing HRESULT), and
+  // "SysAllocString" (it gives null; its error is not used).
   int liveObjects = 0;
   int liveStrings = 0;
   // Releases in order: the object's role ("manager", "policy", "profile",
@@ -55,13 +51,14 @@ class ModelFirewall : public FirewallApi {
   void CloseRaw(HandleKind kind, RawHandle raw) override;
 
  private:
+  // Whether `call` is made to fail, and with which HRESULT.
+  bool Fails(const std::string& call, HResult* result = nullptr);
   HResult Failure(const std::string& call);
   ComHandle NewObject(std::size_t slot, const char* role);
   ModelCore& core_;
   std::map<RawHandle, std::wstring> strings_;
   std::map<RawHandle, std::size_t> objects_;  // raw -> application index or marker
   std::map<RawHandle, std::string> roles_;
-  std::map<std::string, int> callCounts_;
   std::map<RawHandle, ModelFirewallApp> pending_;  // new entries not yet added
   RawHandle next_ = 0x500;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The whole in-memory model of Windows, installed as the platform for a test.
+// The whole in-memory model of Windows, the platform in use for as long as
+// it lives (a test's, or the native program's).
 #include "platform/Platform.h"
 #include "platform/model/ModelCore.h"
 #include "platform/model/ModelFiles.h"
@@ -15,8 +16,7 @@ namespace gw::model {
 
 class ModelPlatform {
  public:
-  ModelPlatform();
-  ~ModelPlatform();
+  ModelPlatform() = default;
   ModelPlatform(const ModelPlatform&) = delete;
   ModelPlatform& operator=(const ModelPlatform&) = delete;
 
@@ -30,6 +30,11 @@ class ModelPlatform {
   ModelTrust trust{core};
   ScriptedUi ui;
   Platform platform{system, files, services, registry, sockets, firewall, trust, ui};
+
+ private:
+  // In use from construction on; the platform of before comes back with the
+  // model's end.
+  PlatformScope scope_{platform};
 };
 
 }  // namespace gw::model

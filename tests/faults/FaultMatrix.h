@@ -18,6 +18,7 @@
 
 #include "platform/model/ModelPlatform.h"
 #include "tests/support/RecordingView.h"
+#include "tests/support/Transcript.h"
 
 namespace gw::testing::faults {
 
@@ -41,7 +42,7 @@ inline const std::set<std::string>& NeverFailing() {
   return names;
 }
 
-// The firewall fails by its own table ("name@n"); SysAllocString by a countdown.
+// The firewall's COM calls and its string allocation: they fail with an HRESULT.
 inline const std::set<std::string>& FirewallCalls() {
   static const std::set<std::string> names = {"CoCreateInstance:NetFwMgr",
                                               "get_LocalPolicy",
@@ -87,23 +88,18 @@ inline bool IsSocketCall(const std::string& call) {
   return names.count(call) != 0;
 }
 
+constexpr HResult kAccessDeniedHr = static_cast<HResult>(0x80070005);
+
 // A representative error for each kind of call.
 inline std::uint32_t ErrorFor(const std::string& call) {
+  if (FirewallCalls().count(call) != 0) return static_cast<std::uint32_t>(kAccessDeniedHr);
   if (IsSocketCall(call)) return 10050;                                    // WSAENETDOWN
   if (call == "RegOpenKeyExA" || call == "RegQueryValueExA") return 2;     // ERROR_FILE_NOT_FOUND
   return 5;                                                                // ERROR_ACCESS_DENIED
 }
 
-constexpr HResult kAccessDeniedHr = static_cast<HResult>(0x80070005);
-
 inline void Inject(model::ModelPlatform& os, const Injection& fault) {
-  if (fault.call == "SysAllocString") {
-    os.firewall.allocFailsAfter = fault.occurrence;
-  } else if (FirewallCalls().count(fault.call) != 0) {
-    os.firewall.failures[fault.call + "@" + std::to_string(fault.occurrence + 1)] = kAccessDeniedHr;
-  } else {
-    os.core.FailCall(fault.call, ErrorFor(fault.call), 1, fault.occurrence);
-  }
+  os.core.FailCall(fault.call, ErrorFor(fault.call), 1, fault.occurrence);
 }
 
 // Thrown from inside the model when a run does not end.
@@ -125,30 +121,19 @@ inline void ArmGuards(model::ModelPlatform& os) {
   };
 }
 
-// A view that notes how many model calls had been made at each append, so the
-// clean run can say which step each call belongs to.
-class StepView : public RecordingView {
- public:
-  explicit StepView(model::ModelCore& core) : core_(core) {}
-  void AppendText(const std::string& text) override {
-    RecordingView::AppendText(text);
-    appends.emplace_back(core_.calls.size(), text);
-  }
-  void Clear() override {
-    RecordingView::Clear();
-    appends.clear();
-  }
-  std::vector<std::pair<std::size_t, std::string>> appends;
-
- private:
-  model::ModelCore& core_;
-};
-
 // The calls of a run and the appends of its page, for the clean run.
 struct Trace {
   std::vector<std::string> calls;
   std::vector<std::pair<std::size_t, std::string>> appends;
 };
+
+// The appends of a view on the model's core, each with the number of model
+// calls made before it.
+inline std::vector<std::pair<std::size_t, std::string>> StepAppends(const RecordingView& view) {
+  std::vector<std::pair<std::size_t, std::string>> appends;
+  for (const Append& append : view.Appends()) appends.emplace_back(append.calls, append.text);
+  return appends;
+}
 
 // Indexes of the calls the setup log's own writes make: the system directory,
 // the folder checks (and creations), then the append itself when the folders
@@ -220,32 +205,18 @@ inline bool MayCostTheLine(const std::string& call) { return call != "GetFileAtt
 // failed call was one of the log's own writes, equal but for that one piece.
 inline bool LogMatchesPage(const std::string& log, const std::vector<std::pair<std::size_t, std::string>>& appends,
                            bool faultInLogWrite) {
-  const auto asLog = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-    return out;
-  };
   std::string page;
   for (const auto& append : appends) page += append.second;
-  if (asLog(page) == log) return true;
+  if (AsLog(page) == log) return true;
   if (!faultInLogWrite) return false;
   for (std::size_t skip = 0; skip < appends.size(); ++skip) {
     std::string without;
     for (std::size_t i = 0; i < appends.size(); ++i)
       if (i != skip) without += appends[i].second;
-    if (asLog(without) == log) return true;
+    if (AsLog(without) == log) return true;
   }
   return false;
 }
-
-inline bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-inline bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // One faulted run of the matrix.
 struct Row {

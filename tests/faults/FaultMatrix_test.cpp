@@ -17,21 +17,14 @@
 #include "engine/RunHost.h"
 #include "platform/model/ModelSuite.h"
 #include "tests/faults/FaultMatrix.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/ModelTest.h"
+#include "tests/support/RunFixture.h"
 
 namespace gw::testing::faults {
 namespace {
 
-constexpr const char* kLogPath = "C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log";
-constexpr const char* kServiceAPath = "C:\\windows\\system32\\GlntWchA.exe";
 constexpr const char* kGameFolder = "C:\\Games\\Quillbarrow";
-constexpr const char* kUninstallKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\GlintwatchSvc";
-
-std::string Pad(const std::string& name) {
-  std::string padded = name;
-  if (padded.size() < 35) padded.append(35 - padded.size(), ' ');
-  return padded;
-}
 
 const std::string kInstallFinished = "Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.";
 const std::string kUninstallFinished = "Finished!  ";
@@ -56,17 +49,11 @@ void ParseArgs(std::initializer_list<const char*> args) {
   ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
 }
 
-// Options and command line of one world; forgotten when it goes.
+// Options, install mode and command line of one world; those of before
+// come back when it goes.
 struct Settings {
-  Settings() {
-    SetOptionsHolder(&options);
-    ResetCommandLine();
-  }
-  ~Settings() {
-    ResetCommandLine();
-    SetOptionsHolder(nullptr);
-  }
   SetupOptions options;
+  SettingsScope scope{options};
 };
 
 void CheckNothingOpen(model::ModelPlatform& os, std::vector<std::string>& problems) {
@@ -83,23 +70,6 @@ void CheckNothingOpen(model::ModelPlatform& os, std::vector<std::string>& proble
 
 // ---- install and uninstall ------------------------------------------------
 
-class MatrixRunHost : public RunHost {
- public:
-  explicit MatrixRunHost(model::ModelCore& core) : view(core) {}
-  TextView& View() override { return view; }
-  bool PageShown() override { return true; }
-  void EnableNext(bool enable) override { events.push_back(enable ? "next:on" : "next:off"); }
-  void EnableBack(bool enable) override { events.push_back(enable ? "back:on" : "back:off"); }
-  void PressNext() override { events.push_back("press-next"); }
-  void SetWizardTitle(const std::string&) override { events.push_back("title"); }
-  void HideAll() override { events.push_back("hide"); }
-  void ShowAgreement() override { events.push_back("agreement"); }
-  void ForceClose() override { events.push_back("force-close"); }
-
-  StepView view;
-  std::vector<std::string> events;
-};
-
 enum class RunKind { InstallInteractive, InstallUnattended, Uninstall };
 
 // A machine with the whole suite installed and running, and the install
@@ -110,7 +80,7 @@ enum class RunKind { InstallInteractive, InstallUnattended, Uninstall };
 template <RunKind Kind>
 class RunWorld {
  public:
-  RunWorld() : savedInstallMode_(installMode) {
+  RunWorld() {
     installMode = Kind != RunKind::Uninstall;
     if (Kind == RunKind::InstallUnattended)
       ParseArgs({"-i", "--no-display", "--i-accept-the-gw-eula", "--install-dlls", kGameFolder});
@@ -136,7 +106,6 @@ class RunWorld {
     os.services.Find(Kind == RunKind::Uninstall ? "GlntWchA" : "GlntWchB")->stopBehaviour =
         model::StopBehaviour::NeverStops;
   }
-  ~RunWorld() { installMode = savedInstallMode_; }
   RunWorld(const RunWorld&) = delete;
   RunWorld& operator=(const RunWorld&) = delete;
 
@@ -161,7 +130,7 @@ class RunWorld {
     const std::string text = host.view.Text();
     std::vector<std::string>& problems = report.problems;
 
-    if (!LogMatchesPage(os.files.Contents(kLogPath), host.view.appends, faultInLogWrite))
+    if (!LogMatchesPage(os.files.Contents(kSetupLogPath), StepAppends(host.view), faultInLogWrite))
       problems.push_back("setup log differs from the page");
     if (options().noDisplay && !os.ui.boxes.empty())
       problems.push_back("box shown under --no-display: " + os.ui.boxes.front().text);
@@ -189,7 +158,7 @@ class RunWorld {
     return report;
   }
 
-  Trace TraceOf() const { return {os.core.calls, host.view.appends}; }
+  Trace TraceOf() const { return {os.core.calls, StepAppends(host.view)}; }
 
  private:
   SetupOptions& options() { return settings_.options; }
@@ -247,26 +216,12 @@ class RunWorld {
 
   model::ModelPlatform os;
   Settings settings_;
-  MatrixRunHost host{os.core};
+  FakeRunHost host{os.core};
   RunPageFlags flags;
   std::set<std::string> injected_;  // the names made to fail
-  const bool savedInstallMode_;
 };
 
 // ---- the test run ------------------------------------------------------------
-
-class MatrixTestHost : public TestRunHost {
- public:
-  explicit MatrixTestHost(model::ModelCore& core) : view(core) {}
-  TextView& View() override { return view; }
-  void EnableCopy() override { enabled.push_back("Copy"); }
-  void EnableOk() override { enabled.push_back("OK"); }
-  void ForceClose() override { closed = true; }
-
-  StepView view;
-  std::vector<std::string> enabled;
-  bool closed = false;
-};
 
 const std::string kVerdictSuccess = "  Tests completed successfully without error.";
 const std::string kVerdictFailed = "  WARNING:  One or more tests failed.";
@@ -371,11 +326,11 @@ class TestRunWorld {
     const std::string lastBox = boxes.empty() ? std::string() : boxes.back();
 
     // The file alone gets the banner's companion line.
-    std::string log = os.files.Contents(kLogPath);
+    std::string log = os.files.Contents(kSetupLogPath);
     const std::string fileOnly = "  Glintwatch DLL Install Files Included";
     const std::size_t at = log.find(fileOnly);
     if (at != std::string::npos) log.erase(at, fileOnly.size());
-    if (!LogMatchesPage(log, host.view.appends, faultInLogWrite)) problems.push_back("setup log differs from the page");
+    if (!LogMatchesPage(log, StepAppends(host.view), faultInLogWrite)) problems.push_back("setup log differs from the page");
     // The dialog goes, the program goes on: nothing may stay open.
     CheckNothingOpen(os, problems);
 
@@ -409,13 +364,13 @@ class TestRunWorld {
     return report;
   }
 
-  Trace TraceOf() const { return {os.core.calls, host.view.appends}; }
+  Trace TraceOf() const { return {os.core.calls, StepAppends(host.view)}; }
 
  private:
   Settings settings_;
   model::ModelPlatform os;
   model::ModelSuite suite;
-  MatrixTestHost host{os.core};
+  FakeTestHost host{os.core};
   std::set<std::string> injected_;  // the names made to fail
 };
 
@@ -498,7 +453,7 @@ TEST(FaultLog, FailedFolderCheckStillWritesTheLine) {
   os.core.FailCall("GetFileAttributesA:dir", 5, 1, 1);  // "Glintwatch", second line
   AppendLog(nullptr, "second\n");
   AppendLog(nullptr, "third\n");
-  EXPECT_EQ("first\r\nsecond\r\nthird\r\n", os.files.Contents(kLogPath));
+  EXPECT_EQ("first\r\nsecond\r\nthird\r\n", os.files.Contents(kSetupLogPath));
 }
 
 // ---- the matrix's own judgement ------------------------------------------------

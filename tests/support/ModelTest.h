@@ -1,6 +1,8 @@
 #pragma once
-// Base fixture for tests against the in-memory model: a fresh model
-// installed as the platform, default settings, no parsed command line.
+// Base fixture for tests against the in-memory model: a fresh model in use
+// as the platform and settings of the test's own (default options, install
+// mode, no parsed command line); both give way to what was there before when
+// the test ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,16 +15,6 @@ namespace gw::testing {
 
 class ModelTest : public ::testing::Test {
  protected:
-  ModelTest() {
-    SetOptionsHolder(&options);
-    ResetCommandLine();
-    installMode = true;
-  }
-  ~ModelTest() override {
-    ResetCommandLine();
-    SetOptionsHolder(nullptr);
-  }
-
   // The setup log as stored (CR LF line ends).
   std::string LogFile() { return os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log"); }
 
@@ -31,6 +23,9 @@ class ModelTest : public ::testing::Test {
 
   model::ModelPlatform os;
   SetupOptions options;
+
+ private:
+  SettingsScope settings_{options};
 };
 
 // Runs `body` and returns the exit code it ended the process with, or -1.

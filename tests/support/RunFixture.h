@@ -1,90 +1,23 @@
 #pragma once
-// Test support for the install and uninstall runs: a page host that records
-// what the run asks of the wizard, a view that notes when each piece of
-// text arrived, and an installed suite on the model.
+// Test support for the install and uninstall runs: the page host on the
+// model's clock, and an installed suite on the model.
 #include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ui/InstallPageRun.h"
-#include "engine/RunHost.h"
+#include "tests/support/FakeHosts.h"
 #include "tests/support/ModelTest.h"
-#include "tests/support/RecordingView.h"
+#include "ui/InstallPageRun.h"
+#include "tests/support/Transcript.h"
 
 namespace gw::testing {
-
-// Each append with the model's time at that moment.
-class TimedView : public RecordingView {
- public:
-  explicit TimedView(model::ModelCore& core) : core_(core) {}
-  void AppendText(const std::string& text) override {
-    RecordingView::AppendText(text);
-    appends.emplace_back(core_.Now(), text);
-  }
-  // Time of the first append equal to `text` (the test fails when none).
-  std::uint32_t TimeOf(const std::string& text) const {
-    for (const auto& append : appends)
-      if (append.second == text) return append.first;
-    ADD_FAILURE() << "never written: \"" << text << "\"";
-    return 0;
-  }
-  std::vector<std::pair<std::uint32_t, std::string>> appends;
-
- private:
-  model::ModelCore& core_;
-};
-
-class FakeRunHost : public RunHost {
- public:
-  explicit FakeRunHost(model::ModelCore& core) : view(core) {}
-  TextView& View() override { return view; }
-  bool PageShown() override { return shown; }
-  void EnableNext(bool enable) override { events.push_back(enable ? "next:on" : "next:off"); }
-  void EnableBack(bool enable) override { events.push_back(enable ? "back:on" : "back:off"); }
-  void PressNext() override { events.push_back("press-next"); }
-  void SetWizardTitle(const std::string& text) override {
-    title = text;
-    events.push_back("title");
-  }
-  void HideAll() override { events.push_back("hide"); }
-  void ShowAgreement() override {
-    events.push_back("agreement");
-    view.AppendText("(agreement)");  // must be gone once the run has cleared the view
-  }
-  void ForceClose() override { events.push_back("force-close"); }
-
-  TimedView view;
-  bool shown = true;
-  std::string title;
-  std::vector<std::string> events;
-};
-
-// A step name as the page shows it: padded with blanks to 35 columns.
-inline std::string Pad(const std::string& name) {
-  std::string padded = name;
-  if (padded.size() < 35) padded.append(35 - padded.size(), ' ');
-  return padded;
-}
-
-inline StyledRun Good(const std::string& text) { return {TextStyle::Good, text}; }
-inline StyledRun Bad(const std::string& text) { return {TextStyle::Bad, text}; }
 
 constexpr const char* kSystem32 = "C:\\windows\\system32";
 constexpr const char* kServiceAPath = "C:\\windows\\system32\\GlntWchA.exe";
 constexpr const char* kServiceBPath = "C:\\windows\\system32\\GlntWchB.exe";
 constexpr const char* kDriverPath = "C:\\windows\\system32\\drivers\\GlntWchK.sys";
 constexpr const char* kUninstallKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\GlintwatchSvc";
-
-// A page's text as the setup log stores it.
-inline std::string AsLog(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // A service that never stops and whose process outlives every attempt to end it.
 inline void MakeUnstoppable(model::ModelPlatform& os, const char* name) {

@@ -17,6 +17,7 @@
 #include "ui/ChooseActionPage.h"
 #include "ui/InstallServicePage.h"
 #include "ui/MainWizard.h"
+#include "ui/RunHooks.h"
 #include "tests/support/ScriptedAgreement.h"
 #include "ui/TestServicesPage.h"
 
@@ -100,6 +101,11 @@ class WizardTest : public ModelTest {
   RunLog runs;
   AnsweringUi answering;
   std::unique_ptr<AgreementAnswerer> agreement;
+
+ private:
+  // The stand-in runs, recording into `runs`; in use for the whole test.
+  RunHooks StandInRuns();
+  RunsScope standInRuns_{StandInRuns()};
 };
 
 // Runs `body` and returns the exit code the program ended with inside it

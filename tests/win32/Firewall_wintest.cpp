@@ -23,15 +23,11 @@ class Win32Firewall : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
     options.noDisplay = true;  // a failure's box would wait for a click
-    SetOptionsHolder(&options);
-    InstallPlatform(&Win32Platform());
   }
-  void TearDown() override {
-    InstallPlatform(nullptr);
-    SetOptionsHolder(nullptr);
-    ::CoUninitialize();
-  }
+  void TearDown() override { ::CoUninitialize(); }
   SetupOptions options;
+  SettingsScope settings{options};
+  PlatformScope platform{Win32Platform()};
   FirewallApi& firewall = Win32FirewallApi();
 };
 

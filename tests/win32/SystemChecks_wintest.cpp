@@ -24,8 +24,7 @@ std::string BaseName(const std::string& path) { return path.substr(path.find_las
 
 class Win32SystemChecks : public ::testing::Test {
  protected:
-  void SetUp() override { InstallPlatform(&Win32Platform()); }
-  void TearDown() override { InstallPlatform(nullptr); }
+  PlatformScope platform{Win32Platform()};
   SystemApi& system = Win32SystemApi();
 };
 

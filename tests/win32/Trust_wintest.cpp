@@ -22,8 +22,7 @@ constexpr const char* kSigningTimeOid = "1.2.840.113549.1.9.5";
 
 class Win32Trust : public ::testing::Test {
  protected:
-  void SetUp() override { InstallPlatform(&Win32Platform()); }
-  void TearDown() override { InstallPlatform(nullptr); }
+  PlatformScope platform{Win32Platform()};
   TrustApi& trust = Win32TrustApi();
 };
 
@@ -103,7 +102,7 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
   // Without the test root trusted the good file fails too (GW_EXPECT_GOOD=0).
   const char* expectGood = std::getenv("GW_EXPECT_GOOD");
   const int good = expectGood != nullptr && std::string(expectGood) == "0" ? 0 : 1;
-  InstallPlatform(&Win32Platform());
+  const PlatformScope platform(Win32Platform());
   const struct {
     const char* file;
     int expected;
@@ -126,7 +125,6 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
         walk.counterSignature ? 1 : 0, walk.validity, walk.timeStampProven ? 1 : 0,
         static_cast<unsigned long>(walk.timeStampChain), static_cast<unsigned long>(walk.signerChain));
   }
-  InstallPlatform(nullptr);
 }
 
 // The steps of the good file one by one, so a failure says which part Wine

@@ -22,7 +22,7 @@ using behaviour::Contents;
 // temporary name is never written through.
 TEST(Win32Files, HardLinksAreSeenAndNeverWrittenThrough) {
   ScratchFolder folder("links");
-  InstallPlatform(&Win32Platform());
+  const PlatformScope platform(Win32Platform());
   FileSystemApi& files = Win32FileSystemApi();
   const std::string victim = folder.path + "\\victim.ini";
   const std::string target = folder.path + "\\gwag.dll";
@@ -42,7 +42,6 @@ TEST(Win32Files, HardLinksAreSeenAndNeverWrittenThrough) {
   EXPECT_EQ(kUnpackFailed, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
   EXPECT_EQ("[victim]\r\n", Contents(files, victim));
   EXPECT_EQ(3u, files.Inspect(victim).links);
-  InstallPlatform(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Settings of a scope inside another's (a test's own run inside a fixture's,
+// the frame inside a test): the inner scope starts from defaults and, when
+// it ends, the outer options, install mode and parsed command line are back.
+#include "common/SetupOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/CommandLine.h"
+#include "platform/model/ModelPlatform.h"
+
+namespace gw {
+namespace {
+
+void Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "gwsvc.exe");
+  args.push_back(nullptr);
+  ReadOptions(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
+}
+
+TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
+  model::ModelPlatform os;
+  SetupOptions outer;
+  const SettingsScope outerScope(outer);
+  Parse({"-u", "--no-display"});
+  installMode = false;
+  ASSERT_EQ(&outer, &Options());
+  ASSERT_TRUE(outer.noDisplay);
+  {
+    SetupOptions inner;
+    const SettingsScope innerScope(inner);
+    EXPECT_EQ(&inner, &Options());
+    EXPECT_TRUE(installMode);
+    EXPECT_FALSE(CommandLineHas("u"));
+    Parse({"-i", "--install-dlls", "C:\\Games\\Q"});
+    installMode = true;
+    EXPECT_TRUE(inner.installDlls);
+    EXPECT_TRUE(CommandLineHas("i"));
+  }
+  // The inner command line is gone (and freed: the sanitizers would see a
+  // leak), the outer one answers again.
+  EXPECT_EQ(&outer, &Options());
+  EXPECT_FALSE(installMode);
+  EXPECT_TRUE(CommandLineHas("u"));
+  EXPECT_FALSE(CommandLineHas("i"));
+  std::string dllPath;
+  EXPECT_FALSE(CommandLineValue("install-dlls", dllPath));
+  EXPECT_FALSE(outer.installDlls);
+  EXPECT_TRUE(outer.noDisplay);
+}
+
+TEST(SettingsScope, WithoutAScopeTheDefaultsAnswer) {
+  model::ModelPlatform os;
+  {
+    SetupOptions options;
+    options.noDisplay = true;
+    const SettingsScope scope(options);
+    Parse({"-i"});
+  }
+  EXPECT_FALSE(Options().noDisplay);
+  EXPECT_TRUE(installMode);
+  EXPECT_EQ(nullptr, parsedCommandLine);
+  EXPECT_FALSE(CommandLineHas("i"));
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,8 +1,0 @@
-#include "platform/model/ModelPlatform.h"
-
-namespace gw::model {
-
-ModelPlatform::ModelPlatform() { InstallPlatform(&platform); }
-ModelPlatform::~ModelPlatform() { InstallPlatform(nullptr); }
-
-}  // namespace gw::model
