@@ -91,10 +91,7 @@ TEST_F(CommandLineTest, DisplayOptionsNeedInstallOrUninstall) {
   for (const auto& c : cases) {
     os.ui.boxes.clear();
     int code = ExitCodeOf([&] {
-      std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-      for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-      argv.push_back(nullptr);
-      ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+      ReadArgs(c.args);
     });
     EXPECT_EQ(kExitUsage, code);
     ASSERT_EQ(1u, os.ui.boxes.size());

@@ -5,25 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "common/CommandLine.h"
 #include "platform/model/ModelPlatform.h"
+#include "tests/support/ModelTest.h"
 
 namespace gw {
 namespace {
-
-void Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "gwsvc.exe");
-  args.push_back(nullptr);
-  ReadOptions(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
-}
 
 TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
   model::ModelPlatform os;
   SetupOptions outer;
   const SettingsScope outerScope(outer);
-  Parse({"-u", "--no-display"});
+  testing::ReadArgs({"-u", "--no-display"});
   installMode = false;
   ASSERT_EQ(&outer, &Options());
   ASSERT_TRUE(outer.noDisplay);
@@ -33,7 +26,7 @@ TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
     EXPECT_EQ(&inner, &Options());
     EXPECT_TRUE(installMode);
     EXPECT_FALSE(CommandLineHas("u"));
-    Parse({"-i", "--install-dlls", "C:\\Games\\Q"});
+    testing::ReadArgs({"-i", "--install-dlls", "C:\\Games\\Q"});
     installMode = true;
     EXPECT_TRUE(inner.installDlls);
     EXPECT_TRUE(CommandLineHas("i"));
@@ -56,7 +49,7 @@ TEST(SettingsScope, WithoutAScopeTheDefaultsAnswer) {
     SetupOptions options;
     options.noDisplay = true;
     const SettingsScope scope(options);
-    Parse({"-i"});
+    testing::ReadArgs({"-i"});
   }
   EXPECT_FALSE(Options().noDisplay);
   EXPECT_TRUE(installMode);

@@ -45,10 +45,7 @@ TEST_P(KeepsWorkingSuiteTest, StopsBeforeAnythingIsChanged) {
   c.setup(os);
   std::vector<const char*> args = {"-i", "--i-accept-the-gw-eula"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-  for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+  ReadArgs(args);
 
   EXPECT_EQ(c.exitCode, Idle());
   EXPECT_EQ(c.text, host.view.Text());
@@ -156,10 +153,7 @@ TEST_P(UninstallerEntryTest, RunFinishesAndTheEntryCanRemoveTheSuite) {
   InstallSuite();
   os.files.AddFile("C:\\Games\\notes.txt", "a file");
   c.setup(os);
-  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+  ReadArgs(c.args);
 
   EXPECT_EQ(-1, Idle());
   EXPECT_TRUE(flags.runFinished);

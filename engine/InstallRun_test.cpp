@@ -435,10 +435,7 @@ class InstallEntryTest : public RunTest, public ::testing::WithParamInterface<En
 
 TEST_P(InstallEntryTest, TitleAgreementAndHiding) {
   const EntryCase& c = GetParam();
-  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+  ReadArgs(c.args);
   installMode = c.install;
 
   EXPECT_EQ(-1, Idle());

@@ -262,10 +262,7 @@ TEST_P(RegisterUninstallerRunTest, InstallChoosesTheFolder) {
   const FolderCase& c = GetParam();
   os.files.AddDir("C:\\Games\\Quillbarrow");
   os.files.AddDir("D:\\Tools");
-  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+  ReadArgs(c.args);
 
   EXPECT_EQ(-1, Idle());
   EXPECT_EQ(c.uninstallerPath, options.uninstallerPath);
@@ -319,10 +316,7 @@ TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
     fresh.files.AddDir(game);
     SetupOptions caseOptions;
     const SettingsScope caseSettings(caseOptions);
-    std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
-    argv.push_back(nullptr);
-    ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+    ReadArgs(c.args);
     FakeRunHost runHost(fresh.core);
     RunPageFlags runFlags;
     ExitCodeOf([&] { InstallPageIdle(runHost, runFlags); });

@@ -182,11 +182,7 @@ RunHooks WizardTest::StandInRuns() {
   return hooks;
 }
 
-void WizardTest::UseArgs(std::vector<const char*> args) {
-  args.insert(args.begin(), "gwsvc.exe");
-  args.push_back(nullptr);
-  ReadOptions(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
-}
+void WizardTest::UseArgs(std::vector<const char*> args) { ReadArgs(std::move(args)); }
 
 void WizardTest::InstallSuite() { os.services.Add("GlntWchA", kServiceRunning); }
 

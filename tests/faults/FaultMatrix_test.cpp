@@ -42,13 +42,6 @@ bool ShowsStopCause(const std::string& text) {
          Contains(text, Pad("Starting Glintwatch service") + "ERROR\n");
 }
 
-void ParseArgs(std::initializer_list<const char*> args) {
-  std::vector<char*> argv{const_cast<char*>("gwsvc.exe")};
-  for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
-}
-
 // Options, install mode and command line of one world; those of before
 // come back when it goes.
 struct Settings {
@@ -83,8 +76,8 @@ class RunWorld {
   RunWorld() {
     installMode = Kind != RunKind::Uninstall;
     if (Kind == RunKind::InstallUnattended)
-      ParseArgs({"-i", "--no-display", "--i-accept-the-gw-eula", "--install-dlls", kGameFolder});
-    if (Kind == RunKind::Uninstall) ParseArgs({"-u", "--no-prompts"});
+      ReadArgs({"-i", "--no-display", "--i-accept-the-gw-eula", "--install-dlls", kGameFolder});
+    if (Kind == RunKind::Uninstall) ReadArgs({"-u", "--no-prompts"});
     os.files.AddFile(os.system.executablePath, "setup program bytes");
     os.files.AddDir(kGameFolder);
     os.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};  // a good signature

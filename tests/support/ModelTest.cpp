@@ -4,12 +4,10 @@
 
 namespace gw::testing {
 
-void ModelTest::UseCommandLine(std::initializer_list<const char*> args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("gwsvc.exe"));
-  for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
-  argv.push_back(nullptr);
-  ReadOptions(static_cast<int>(argv.size() - 1), argv.data());
+void ReadArgs(std::vector<const char*> args) {
+  args.insert(args.begin(), "gwsvc.exe");
+  args.push_back(nullptr);
+  ReadOptions(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()));
 }
 
 }  // namespace gw::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/CommandLine.h"
 #include "common/SetupOptions.h"
@@ -13,13 +14,17 @@
 
 namespace gw::testing {
 
+// Reads a command line as the program would ("gwsvc.exe" is put first) into
+// the settings in use.
+void ReadArgs(std::vector<const char*> args);
+
 class ModelTest : public ::testing::Test {
  protected:
   // The setup log as stored (CR LF line ends).
   std::string LogFile() { return os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log"); }
 
   // Parses a command line as the program would ("gwsvc.exe" is added).
-  void UseCommandLine(std::initializer_list<const char*> args);
+  void UseCommandLine(std::initializer_list<const char*> args) { ReadArgs(args); }
 
   model::ModelPlatform os;
   SetupOptions options;
