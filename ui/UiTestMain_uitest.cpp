@@ -116,16 +116,6 @@ std::string Titled(const std::string& tail) {
   return Format("Glintwatch Service Setup v%d.%d %s", kVersionMajor, kVersionMinor, kEditionLabel) + tail;
 }
 
-int AnsweringUi::ShowBox(const std::string& text, const std::string& caption, long style, void* parent) {
-  asked.push_back({text, caption, style, parent});
-  if (!answers.empty()) {
-    int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-  return (style & kBoxYesNo) == kBoxYesNo ? kAnswerYes : kAnswerOk;
-}
-
 bool StandInInstallRun(RunHost& host, RunLog& log) {
   Transcript out(host.View());
   out.Restart();
@@ -154,7 +144,6 @@ void StandInTestRun(TestRunHost& host, RunLog& log) {
 }
 
 WizardTest::WizardTest() {
-  os.ui.passTo = &answering;
   os.ui.onPump = [] { wxYield(); };
   mainFrame = new MainFrame();
   agreement = std::make_unique<AgreementAnswerer>(AgreementAnswer::Agree);

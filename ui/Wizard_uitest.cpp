@@ -158,16 +158,16 @@ TEST_F(ChoicePageTest, WidgetsAndLayout) {
 
 TEST_F(ChoicePageTest, UninstallQuestionNoKeepsTheChoiceYesMovesOn) {
   InstallSuite();
-  answering.answers = {kAnswerNo, kAnswerYes};
+  os.ui.answers = {kAnswerNo, kAnswerYes};
   RunWizard([&] {
     Pick(ChoicePage()->ActionChoice(), ChooseActionPage::kUninstall);
     Click(Button(wxID_FORWARD));
     EXPECT_EQ(ChoicePage(), CurrentPage());
-    ASSERT_EQ(1u, answering.asked.size());
-    EXPECT_EQ("Are you sure you want to un-install the Glintwatch Service?", answering.asked[0].text);
-    EXPECT_EQ("Un-Install Glintwatch Service", answering.asked[0].caption);
-    EXPECT_EQ(kBoxYesNo | kBoxIconQuestion, answering.asked[0].style);
-    EXPECT_EQ(nullptr, answering.asked[0].parent);
+    ASSERT_EQ(1u, os.ui.boxes.size());
+    EXPECT_EQ("Are you sure you want to un-install the Glintwatch Service?", os.ui.boxes[0].text);
+    EXPECT_EQ("Un-Install Glintwatch Service", os.ui.boxes[0].caption);
+    EXPECT_EQ(kBoxYesNo | kBoxIconQuestion, os.ui.boxes[0].style);
+    EXPECT_EQ(nullptr, os.ui.boxes[0].parent);
 
     Click(Button(wxID_FORWARD));
     ASSERT_EQ(InstallPage(), CurrentPage());
@@ -176,7 +176,7 @@ TEST_F(ChoicePageTest, UninstallQuestionNoKeepsTheChoiceYesMovesOn) {
     EXPECT_EQ("&Finish", Label(Button(wxID_FORWARD)));
     EXPECT_FALSE(installMode);
   });
-  EXPECT_EQ(2u, answering.asked.size());
+  EXPECT_EQ(2u, os.ui.boxes.size());
 }
 
 TEST_F(ChoicePageTest, BackFromTheTestsLandsOnTheChoiceWithInstallSelected) {
@@ -234,7 +234,7 @@ TEST_F(ChoicePageTest, CancelClosesAtOnceWithoutAQuestion) {
     Click(Button(wxID_CANCEL));
     EXPECT_FALSE(Wizard()->IsModal());
   });
-  EXPECT_TRUE(answering.asked.empty());
+  EXPECT_TRUE(os.ui.boxes.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -295,7 +295,7 @@ class RunPageTest : public WizardTest {
 class CancelTest : public RunPageTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CancelTest, AsksFirstAndNoKeepsThePage) {
-  answering.answers = {kAnswerNo, kAnswerYes};
+  os.ui.answers = {kAnswerNo, kAnswerYes};
   RunWizard([&] {
     wxWizardPage* target = GetParam() ? static_cast<wxWizardPage*>(TestPage()) : InstallPage();
     GoTo(target);
@@ -304,11 +304,11 @@ TEST_P(CancelTest, AsksFirstAndNoKeepsThePage) {
     EXPECT_EQ(target, CurrentPage());
     Click(Button(wxID_CANCEL));
     EXPECT_FALSE(Wizard()->IsModal());
-    ASSERT_EQ(2u, answering.asked.size());
-    EXPECT_EQ("Do you really want to cancel?", answering.asked[0].text);
-    EXPECT_EQ("Question", answering.asked[0].caption);
-    EXPECT_EQ(kBoxYesNo | kBoxIconQuestion, answering.asked[0].style);
-    EXPECT_EQ(static_cast<void*>(static_cast<wxWindow*>(target)), answering.asked[0].parent);
+    ASSERT_EQ(2u, os.ui.boxes.size());
+    EXPECT_EQ("Do you really want to cancel?", os.ui.boxes[0].text);
+    EXPECT_EQ("Question", os.ui.boxes[0].caption);
+    EXPECT_EQ(kBoxYesNo | kBoxIconQuestion, os.ui.boxes[0].style);
+    EXPECT_EQ(static_cast<void*>(static_cast<wxWindow*>(target)), os.ui.boxes[0].parent);
   });
 }
 
@@ -439,7 +439,7 @@ TEST_P(UnattendedTest, FinishesByItselfWithCancelDisabled) {
   EXPECT_EQ(run.installRuns, runs.installRuns);
   EXPECT_EQ(run.testRuns, runs.testRuns);
   EXPECT_EQ(run.installRuns + run.testRuns, pagesSeen);
-  EXPECT_TRUE(answering.asked.empty());
+  EXPECT_TRUE(os.ui.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -479,12 +479,12 @@ TEST_F(WizardTest, FrameOutlivesTheWizardItsRunDeleted) {
 TEST_F(WizardTest, NonAdministratorIsRefusedWithExitCode6) {
   os.system.administrator = false;
   EXPECT_EQ(6, RunWizard());
-  ASSERT_EQ(1u, answering.asked.size());
+  ASSERT_EQ(1u, os.ui.boxes.size());
   EXPECT_EQ(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
                         "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
                 kSupportFaqAddress,
-            answering.asked[0].text);
-  EXPECT_EQ("Message", answering.asked[0].caption);
+            os.ui.boxes[0].text);
+  EXPECT_EQ("Message", os.ui.boxes[0].caption);
 }
 
 struct ManagerCase {
@@ -504,13 +504,13 @@ TEST_P(ManagerTest, NoServiceManagerEndsWithExitCode3) {
   os.core.FailCall("OpenSCManagerA", 5, 1, test.failingOpen);
   EXPECT_EQ(3, RunWizard());
   if (test.boxShown) {
-    ASSERT_EQ(1u, answering.asked.size());
+    ASSERT_EQ(1u, os.ui.boxes.size());
     EXPECT_EQ("  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the "
               "administrator for this computer.",
-              answering.asked[0].text);
-    EXPECT_EQ("Message", answering.asked[0].caption);
+              os.ui.boxes[0].text);
+    EXPECT_EQ("Message", os.ui.boxes[0].caption);
   } else {
-    EXPECT_TRUE(answering.asked.empty());
+    EXPECT_TRUE(os.ui.boxes.empty());
   }
 }
 

@@ -9,10 +9,12 @@
 
 namespace gw::model {
 
+// A message box as the program asked for it, parent included.
 struct ShownBox {
   std::string text;
   std::string caption;
   long style = 0;
+  void* parent = nullptr;
 };
 
 class ScriptedUi : public UiApi {
@@ -35,7 +37,7 @@ class ScriptedUi : public UiApi {
     if (passTo != nullptr) passTo->Pump();
   }
   int ShowBox(const std::string& text, const std::string& caption, long style, void* parent) override {
-    boxes.push_back({text, caption, style});
+    boxes.push_back({text, caption, style, parent});
     if (passTo != nullptr) return passTo->ShowBox(text, caption, style, parent);
     if (onBox) onBox(boxes.back());
     if (!answers.empty()) {

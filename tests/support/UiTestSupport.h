@@ -37,24 +37,6 @@ void Pick(wxRadioBox* box, int item);
 std::string Label(wxWindow* window);
 std::string Title(wxWindow* window);
 
-// A message box as the program asked for it, parent included.
-struct AskedBox {
-  std::string text;
-  std::string caption;
-  long style = 0;
-  void* parent = nullptr;
-};
-
-// Answers boxes in place of the toolkit: from `answers` in order, then OK or
-// Yes, recording each with its parent.
-class AnsweringUi : public UiApi {
- public:
-  std::vector<AskedBox> asked;
-  std::vector<int> answers;
-  void Pump() override {}
-  int ShowBox(const std::string& text, const std::string& caption, long style, void* parent) override;
-};
-
 // What the stand-in runs did.
 struct RunLog {
   int installRuns = 0;
@@ -99,7 +81,6 @@ class WizardTest : public ModelTest {
   bool WaitForTestRun();
 
   RunLog runs;
-  AnsweringUi answering;
   std::unique_ptr<AgreementAnswerer> agreement;
 
  private:
