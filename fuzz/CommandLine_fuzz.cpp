@@ -105,11 +105,6 @@ void Check(const std::vector<std::string>& args, const Outcome& outcome) {
 }  // namespace
 }  // namespace gw::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gw::fuzz::InitToolkit();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gw::fuzz;
   const std::vector<std::string> args = SplitArguments(data, size);

@@ -26,8 +26,6 @@ void AssertIsFatal(const wxString& file, int line, const wxString& func, const w
   std::abort();
 }
 
-}  // namespace
-
 void InitToolkit() {
   static wxInitializer* initializer = nullptr;
   if (initializer != nullptr) return;
@@ -42,6 +40,8 @@ void InitToolkit() {
     wxLog::EnableLogging(false);
   }
 }
+
+}  // namespace
 
 void Broken(const char* rule, const std::string& detail) {
   std::fprintf(stderr, "\n*** broken rule: %s\n%s\n", rule, detail.c_str());
@@ -66,3 +66,9 @@ std::string Escaped(const std::string& bytes, std::size_t limit) {
 }
 
 }  // namespace gw::fuzz
+
+// libFuzzer calls it once before the first input, in every target.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gw::fuzz::InitToolkit();
+  return 0;
+}

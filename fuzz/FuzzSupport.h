@@ -1,19 +1,16 @@
 #pragma once
-// Shared pieces of the fuzz targets: the toolkit set up once and a way to
-// stop on a broken rule that libFuzzer records as a crash with its input.
+// Shared pieces of the fuzz targets: the toolkit set up once (the one
+// LLVMFuzzerInitialize, in FuzzSupport.cpp: wxInitializer for the whole
+// process, asserts of the toolkit made fatal, and its own console output
+// silenced unless GW_FUZZ_VERBOSE is set) and a way to stop on a broken rule
+// that libFuzzer records as a crash with its input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-
 namespace gw::fuzz {
-
-// wxInitializer for the whole process, asserts of the toolkit made fatal, and
-// its own console output (usage text, parser errors) silenced unless
-// GW_FUZZ_VERBOSE is set.
-void InitToolkit();
 
 // Prints the broken rule and aborts: the input is a finding.
 [[noreturn]] void Broken(const char* rule, const std::string& detail = {});

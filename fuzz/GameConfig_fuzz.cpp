@@ -34,11 +34,6 @@ constexpr const char* kInjections[] = {
 }  // namespace
 }  // namespace gw::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gw::fuzz::InitToolkit();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gw;
   using namespace gw::fuzz;

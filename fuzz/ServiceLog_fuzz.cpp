@@ -16,11 +16,6 @@
 #include "platform/model/ModelPlatform.h"
 #include "tests/support/RecordingView.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gw::fuzz::InitToolkit();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gw;
   using namespace gw::fuzz;

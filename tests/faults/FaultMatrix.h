@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/model/ModelPlatform.h"
+#include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/Transcript.h"
 
@@ -119,6 +121,24 @@ inline void ArmGuards(model::ModelPlatform& os) {
   os.ui.onPump = [&os] {
     if (os.core.calls.size() > kCallBound) throw Runaway{"more than 400000 calls"};
   };
+}
+
+// Runs `run` with the hang guards armed: the exit code it ended the process
+// with (-1 when it returned), or nothing when it did not end (the report then
+// says so).
+template <typename Run>
+std::optional<int> GuardedRun(model::ModelPlatform& os, RunReport& report, Run run) {
+  ArmGuards(os);
+  const std::uint32_t started = os.core.Now();
+  try {
+    const int exitCode = ExitCodeOf(run);
+    report.virtualMs = os.core.Now() - started;
+    return exitCode;
+  } catch (const Runaway& runaway) {
+    report.outcome = "HANG";
+    report.problems.push_back(runaway.why);
+    return std::nullopt;
+  }
 }
 
 // The calls of a run and the appends of its page, for the clean run.

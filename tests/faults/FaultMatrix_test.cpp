@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,17 +110,9 @@ class RunWorld {
 
   RunReport Run(bool faultInLogWrite) {
     RunReport report;
-    ArmGuards(os);
-    const std::uint32_t started = os.core.Now();
-    int exitCode = -1;
-    try {
-      exitCode = ExitCodeOf([&] { InstallPageIdle(host, flags); });
-      report.virtualMs = os.core.Now() - started;
-    } catch (const Runaway& runaway) {
-      report.outcome = "HANG";
-      report.problems.push_back(runaway.why);
-      return report;
-    }
+    const std::optional<int> ended = GuardedRun(os, report, [&] { InstallPageIdle(host, flags); });
+    if (!ended) return report;
+    const int exitCode = *ended;
     const std::string text = host.view.Text();
     std::vector<std::string>& problems = report.problems;
 
@@ -301,17 +294,9 @@ class TestRunWorld {
 
   RunReport Run(bool faultInLogWrite) {
     RunReport report;
-    ArmGuards(os);
-    const std::uint32_t started = os.core.Now();
-    int exitCode = -1;
-    try {
-      exitCode = ExitCodeOf([&] { RunServiceTests(host); });
-      report.virtualMs = os.core.Now() - started;
-    } catch (const Runaway& runaway) {
-      report.outcome = "HANG";
-      report.problems.push_back(runaway.why);
-      return report;
-    }
+    const std::optional<int> ended = GuardedRun(os, report, [&] { RunServiceTests(host); });
+    if (!ended) return report;
+    const int exitCode = *ended;
     std::vector<std::string>& problems = report.problems;
     if (exitCode >= 0) problems.push_back("the test run ended the process");
     const std::string text = host.view.Text();
