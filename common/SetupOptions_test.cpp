@@ -27,7 +27,6 @@ TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
     EXPECT_TRUE(installMode);
     EXPECT_FALSE(CommandLineHas("u"));
     testing::ReadArgs({"-i", "--install-dlls", "C:\\Games\\Q"});
-    installMode = true;
     EXPECT_TRUE(inner.installDlls);
     EXPECT_TRUE(CommandLineHas("i"));
   }
