@@ -58,8 +58,9 @@ bool GWSvcSetup::OnInit() {
   InstallLastResort();
   platform_.emplace(ProgramPlatform());
 
-  mainFrame = new MainFrame();
-  MainWizard* wizard = mainFrame->Wizard();
+  // Hidden; it owns the wizard and holds the run's settings.
+  MainFrame* frame = new MainFrame();
+  MainWizard* wizard = frame->Wizard();
   ReadProgramOptions(WideArguments(argv.GetArguments()));
 
   // Help and a faulty command line end before this; every run from here
@@ -67,18 +68,18 @@ bool GWSvcSetup::OnInit() {
   setupLock_ = BeginSetup();
 
   if (Options().noDisplay) {
-    mainFrame->Hide();
+    frame->Hide();
     wizard->Hide();
   } else {
     wizard->Show();
   }
 
-  mainFrame->SetIcon(wxICON(IDI_GWLOGO));
+  frame->SetIcon(wxICON(IDI_GWLOGO));
   Os().ui.Pump();
 
   wizard->StartWizard();
 
-  mainFrame->Close(true);
+  frame->Close(true);
   Os().system.ExitProcess(kExitFinished);
   return false;  // not reached: the run ends the process
 }

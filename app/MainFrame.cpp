@@ -6,8 +6,6 @@
 
 namespace gw {
 
-MainFrame* mainFrame = nullptr;
-
 MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(50, 50), wxSize(330, 400)) {
   wizard_ = new MainWizard(this);
   wizard_->Hide();

@@ -25,7 +25,4 @@ class MainFrame : public wxFrame {
   wxWeakRef<MainWizard> wizard_;
 };
 
-// The one frame, set right after it is built.
-extern MainFrame* mainFrame;
-
 }  // namespace gw

@@ -21,9 +21,9 @@ constexpr long kDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME
 using AgreementTest = WizardTest;
 
 TEST_F(AgreementTest, WidgetsAtTheirPlaces) {
-  auto* dialog = new EULADialog(mainFrame);
+  auto* dialog = new EULADialog(frame);
   EXPECT_EQ("Glintwatch End User License Agreement", Title(dialog));
-  EXPECT_EQ(mainFrame, dialog->GetParent());
+  EXPECT_EQ(frame, dialog->GetParent());
   EXPECT_EQ(kDialogStyle, dialog->GetWindowStyleFlag() & kDialogStyle);
   EXPECT_EQ(wxSize(440, 420), dialog->GetSize());
 
@@ -48,7 +48,7 @@ TEST_F(AgreementTest, WidgetsAtTheirPlaces) {
 }
 
 TEST_F(AgreementTest, TextIsAHeadingThenParagraphs) {
-  auto* dialog = new EULADialog(mainFrame);
+  auto* dialog = new EULADialog(frame);
   const wxString shown = dialog->AgreementView()->GetValue();
   EXPECT_EQ(wxString(kAgreementText), shown);
   dialog->Destroy();
@@ -75,7 +75,7 @@ TEST_F(AgreementTest, TextIsAHeadingThenParagraphs) {
 
 TEST_F(AgreementTest, ShownModallyByTheRunAndGoneOnceAgreed) {
   auto* page = new InstallServicePage(Wizard());
-  RunHost& host = *page;
+  InstallPageHost& host = *page;
   host.ShowAgreement();
   EXPECT_EQ(1, agreement->shown);
   // It destroyed itself once its loop had returned.
@@ -87,7 +87,7 @@ TEST_F(AgreementTest, ShownModallyByTheRunAndGoneOnceAgreed) {
 class DeclineTest : public WizardTest, public ::testing::WithParamInterface<AgreementAnswer> {};
 
 TEST_P(DeclineTest, EndsWithExitCode1) {
-  auto* dialog = new EULADialog(mainFrame);
+  auto* dialog = new EULADialog(frame);
   dialog->Show();
   EXPECT_EQ(1, ExitCodeInUi([&] { AnswerAgreement(*dialog, GetParam()); }));
   EXPECT_FALSE(dialog->IsShown());
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, DeclineTest,
                          });
 
 TEST_F(AgreementTest, CancelCommandDeclinesToo) {
-  auto* dialog = new EULADialog(mainFrame);
+  auto* dialog = new EULADialog(frame);
   wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
   cancel.SetEventObject(dialog);
   EXPECT_EQ(1, ExitCodeInUi([&] { dialog->GetEventHandler()->ProcessEvent(cancel); }));
@@ -118,12 +118,12 @@ TEST_F(AgreementTest, CancelCommandDeclinesToo) {
 
 class TestDialogTest : public WizardTest {
  protected:
-  TestServicesDialog* dialog = new TestServicesDialog(mainFrame);
+  TestServicesDialog* dialog = new TestServicesDialog(frame);
 };
 
 TEST_F(TestDialogTest, WidgetsAtTheirPlacesButtonsOff) {
   EXPECT_EQ("Glintwatch Services Test", Title(dialog));
-  EXPECT_EQ(mainFrame, dialog->GetParent());
+  EXPECT_EQ(frame, dialog->GetParent());
   EXPECT_EQ(kDialogStyle, dialog->GetWindowStyleFlag() & kDialogStyle);
   EXPECT_EQ(wxSize(440, 420), dialog->GetSize());
   wxTextCtrl* view = dialog->OwnTextView();

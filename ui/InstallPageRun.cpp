@@ -7,7 +7,7 @@
 
 namespace gw {
 
-void InstallPageIdle(RunHost& page, RunPageFlags& flags) {
+void InstallPageIdle(InstallPageHost& page, RunPageFlags& flags) {
   const SetupOptions& options = Options();
   if (flags.runFinished) {
     // An unattended wizard moves on by itself once the run is done.

@@ -4,14 +4,13 @@
 #include <wx/weakref.h>
 #include <wx/wizard.h>
 
-#include "engine/RunHost.h"
 #include "ui/InstallPageRun.h"
 #include "ui/EULADialog.h"
 #include "ui/WxTextView.h"
 
 namespace gw {
 
-class InstallServicePage : public wxWizardPageSimple, public RunHost {
+class InstallServicePage : public wxWizardPageSimple, public InstallPageHost {
  public:
   explicit InstallServicePage(wxWizard* wizard);
 
@@ -20,7 +19,7 @@ class InstallServicePage : public wxWizardPageSimple, public RunHost {
   // The agreement the run showed, while it exists.
   EULADialog* Agreement() const { return agreement_; }
 
-  // RunHost
+  // InstallPageHost
   TextView& View() override { return view_; }
   bool PageShown() override { return IsShown(); }
   void EnableNext(bool enable) override;

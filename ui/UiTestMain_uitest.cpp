@@ -145,15 +145,14 @@ void StandInTestRun(TestRunHost& host, RunLog& log) {
 
 WizardTest::WizardTest() {
   os.ui.onPump = [] { wxYield(); };
-  mainFrame = new MainFrame();
+  frame = new MainFrame();
   agreement = std::make_unique<AgreementAnswerer>(AgreementAnswer::Agree);
   wxEvtHandler::AddFilter(agreement.get());
 }
 
 WizardTest::~WizardTest() {
   wxEvtHandler::RemoveFilter(agreement.get());
-  delete mainFrame;
-  mainFrame = nullptr;
+  delete frame;
   Pump();
 }
 

@@ -261,7 +261,7 @@ TEST_F(TestButtonTest, RunsInAShownDialogAndASecondPressReplacesIt) {
     EXPECT_TRUE(first->CopyButton()->IsEnabled());
     EXPECT_TRUE(first->OkButton()->IsEnabled());
     EXPECT_NE(wxNOT_FOUND, first->OwnTextView()->GetValue().Find("Stand-in test"));
-    EXPECT_EQ(mainFrame, first->GetParent());
+    EXPECT_EQ(frame, first->GetParent());
     EXPECT_TRUE(page->TestButton()->IsEnabled());
     EXPECT_EQ(ChoicePage(), CurrentPage());
 
@@ -357,7 +357,7 @@ TEST_F(RunPageTest, TheTestPageRunsThroughAHiddenDialogIntoItsOwnView) {
     TestServicesDialog* dialog = TestPage()->TestDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(mainFrame, dialog->GetParent());
+    EXPECT_EQ(frame, dialog->GetParent());
     EXPECT_EQ(TestPage()->TextCtrl(), dialog->CurrentView());
     EXPECT_NE(wxNOT_FOUND, TestPage()->TextCtrl()->GetValue().Find("Stand-in test"));
     EXPECT_TRUE(dialog->OwnTextView()->GetValue().empty());

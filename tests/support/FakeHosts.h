@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "diagnostics/TestRunHost.h"
-#include "engine/RunHost.h"
+#include "ui/InstallPageRun.h"
 #include "tests/support/RecordingView.h"
 
 namespace gw::testing {
 
-class FakeRunHost : public RunHost {
+class FakeRunHost : public InstallPageHost {
  public:
   FakeRunHost() = default;
   // The view notes the model's time and call count of each piece.

@@ -69,7 +69,10 @@ class WizardTest : public ModelTest {
   // cannot hang. Returns the exit code if the program ended, else -1.
   int RunWizard(const std::function<void()>& script = {});
 
-  MainWizard* Wizard() const { return mainFrame->Wizard(); }
+  // The program's hidden frame, as the application object builds it.
+  MainFrame* frame = nullptr;
+
+  MainWizard* Wizard() const { return frame->Wizard(); }
   ChooseActionPage* ChoicePage() const { return Wizard()->ChoicePage(); }
   InstallServicePage* InstallPage() const { return Wizard()->InstallPage(); }
   TestServicesPage* TestPage() const { return Wizard()->TestPage(); }
