@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "common/CommandLine.h"
-#include "common/ExitCodes.h"
 #include "app/LastResort.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPlatform.h"
+#include "app/StartUp.h"
+#include "common/CommandLine.h"
+#include "common/ExitCodes.h"
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
-#include "app/StartUp.h"
 #include "ui/MainWizard.h"
 
 #ifndef __WXMSW__

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "common/SetupOptions.h"
 #include "bench/BenchSupport.h"
+#include "common/SetupOptions.h"
 #include "diagnostics/TestSequence.h"
-#include "ui/InstallPageRun.h"
 #include "platform/model/ModelPlatform.h"
 #include "platform/model/ModelSuite.h"
 #include "tests/support/FakeHosts.h"
+#include "ui/InstallPageRun.h"
 
 namespace gw::bench {
 namespace {

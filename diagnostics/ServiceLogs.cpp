@@ -4,8 +4,8 @@
 
 #include "common/SetupLog.h"
 #include "common/Transcript.h"
-#include "support/SystemPaths.h"
 #include "platform/Platform.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "diagnostics/ServiceLogs.h"
-#include "platform/model/ModelSuite.h"
 #include "common/CommandLine.h"
 #include "common/SetupOptions.h"
+#include "diagnostics/ServiceLogs.h"
 #include "platform/model/ModelPlatform.h"
+#include "platform/model/ModelSuite.h"
 #include <gtest/gtest.h>
 #include "tests/support/FakeHosts.h"
 

@@ -6,10 +6,10 @@
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "engine/ClientFiles.h"
-#include "support/SystemPaths.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Payload.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 

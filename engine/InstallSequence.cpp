@@ -11,14 +11,14 @@
 #include "common/WebAddresses.h"
 #include "engine/ClientFiles.h"
 #include "engine/RunSteps.h"
-#include "support/ServiceControl.h"
-#include "support/Suite.h"
-#include "support/SystemPaths.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Firewall.h"
 #include "support/Payload.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "support/SystemChecks.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 

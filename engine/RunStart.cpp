@@ -11,9 +11,9 @@
 #include "common/WebAddresses.h"
 #include "engine/InstallChecks.h"
 #include "engine/RunSteps.h"
+#include "engine/UninstallRegistration.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
-#include "engine/UninstallRegistration.h"
 #include "support/SystemChecks.h"
 
 namespace gw {

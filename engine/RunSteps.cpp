@@ -2,9 +2,9 @@
 
 #include "common/ExitCodes.h"
 #include "common/SetupLog.h"
+#include "platform/Platform.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
-#include "platform/Platform.h"
 
 namespace gw {
 

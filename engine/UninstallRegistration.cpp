@@ -11,10 +11,10 @@
 #include "common/Version.h"
 #include "common/WebAddresses.h"
 #include "engine/InstalledSize.h"
-#include "support/Suite.h"
-#include "support/SystemPaths.h"
 #include "platform/Platform.h"
+#include "support/Suite.h"
 #include "support/SystemChecks.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RunFixture.h"
 #include "support/Payload.h"
+#include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {

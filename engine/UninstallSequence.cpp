@@ -5,12 +5,12 @@
 #include "common/CommandLine.h"
 #include "common/SetupLog.h"
 #include "engine/RunSteps.h"
-#include "support/ServiceControl.h"
-#include "support/Suite.h"
-#include "support/SystemPaths.h"
 #include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
+#include "support/ServiceControl.h"
+#include "support/Suite.h"
 #include "support/SystemChecks.h"
+#include "support/SystemPaths.h"
 
 namespace gw {
 

@@ -1,8 +1,8 @@
 #include "support/ServiceControl.h"
 
 #include "common/SetupLog.h"
-#include "support/Suite.h"
 #include "platform/Platform.h"
+#include "support/Suite.h"
 #include "support/SystemChecks.h"
 
 namespace gw {

@@ -6,9 +6,9 @@
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
+#include "platform/Platform.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
-#include "platform/Platform.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardTitles.h"
 

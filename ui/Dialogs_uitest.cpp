@@ -4,10 +4,10 @@
 #include <wx/frame.h>
 #include <wx/tokenzr.h>
 
+#include "tests/support/UiTestSupport.h"
 #include "ui/AgreementText.h"
 #include "ui/RunHooks.h"
 #include "ui/TestServicesDialog.h"
-#include "tests/support/UiTestSupport.h"
 #include "ui/WxTextView.h"
 
 namespace gw::testing {

@@ -4,8 +4,8 @@
 #include <wx/weakref.h>
 #include <wx/wizard.h>
 
-#include "ui/InstallPageRun.h"
 #include "ui/EULADialog.h"
+#include "ui/InstallPageRun.h"
 #include "ui/WxTextView.h"
 
 namespace gw {

@@ -13,8 +13,8 @@
 #include "common/Transcript.h"
 #include "common/Version.h"
 #include "support/SystemChecks.h"
-#include "ui/RunHooks.h"
 #include "tests/support/UiTestSupport.h"
+#include "ui/RunHooks.h"
 #include "ui/WxTextView.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "diagnostics/TestSequence.h"
-#include "ui/InstallPageRun.h"
 #include "engine/RunHost.h"
 #include "platform/model/ModelSuite.h"
 #include "tests/faults/FaultMatrix.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/RunFixture.h"
+#include "ui/InstallPageRun.h"
 
 namespace gw::testing::faults {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "diagnostics/TestRunHost.h"
-#include "ui/InstallPageRun.h"
 #include "tests/support/RecordingView.h"
+#include "ui/InstallPageRun.h"
 
 namespace gw::testing {
 

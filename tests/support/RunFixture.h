@@ -8,8 +8,8 @@
 
 #include "tests/support/FakeHosts.h"
 #include "tests/support/ModelTest.h"
-#include "ui/InstallPageRun.h"
 #include "tests/support/Transcript.h"
+#include "ui/InstallPageRun.h"
 
 namespace gw::testing {
 

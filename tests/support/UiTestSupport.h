@@ -14,11 +14,11 @@
 
 #include "app/MainFrame.h"
 #include "tests/support/ModelTest.h"
+#include "tests/support/ScriptedAgreement.h"
 #include "ui/ChooseActionPage.h"
 #include "ui/InstallServicePage.h"
 #include "ui/MainWizard.h"
 #include "ui/RunHooks.h"
-#include "tests/support/ScriptedAgreement.h"
 #include "ui/TestServicesPage.h"
 
 namespace gw::testing {
