@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/ExitCodes.h"
-#include "tests/support/RunFixture.h"
+#include "tests/support/PageRunFixture.h"
 
 namespace gw::testing {
 namespace {
@@ -28,7 +28,7 @@ const std::string kLogLine = "\r\nERROR - Setup ended on an unexpected failure (
 const std::string kBox =
     "  **ERROR:  Setup ended on an unexpected failure (std::bad_alloc).  The setup log holds every step that was made.";
 
-class LastResortTest : public RunTest {
+class LastResortTest : public PageRunTest {
  protected:
   // An allocation fails on the first pump inside the run.
   void FailAllocationInTheRun() {
@@ -44,7 +44,7 @@ TEST_F(LastResortTest, UnexpectedExceptionInARunIsLoggedAndEndsWithEight) {
     fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
     fresh.ui.onPump = [] { throw std::bad_alloc(); };
     options.noDisplay = options.noPrompts = noDisplay;
-    FakeRunHost freshHost(fresh.core);
+    FakePageHost freshHost(fresh.core);
     RunPageFlags freshFlags;
 
     EXPECT_EQ(kExitUnexpectedFailure, EndedBy([&] { InstallPageIdle(freshHost, freshFlags); }));

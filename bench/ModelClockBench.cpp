@@ -19,7 +19,8 @@
 #include "diagnostics/TestSequence.h"
 #include "platform/model/ModelPlatform.h"
 #include "platform/model/ModelSuite.h"
-#include "tests/support/FakeHosts.h"
+#include "tests/support/FakePageHost.h"
+#include "tests/support/FakeTestHost.h"
 #include "ui/InstallPageRun.h"
 
 namespace gw::bench {
@@ -60,7 +61,7 @@ Figures Install() {
   SetupOptions options;
   const SettingsScope settings(options);
   PrepareMachine(os);
-  testing::FakeRunHost host;
+  testing::FakePageHost host;
   RunPageFlags flags;
   Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished && os.files.HasFile(kServiceA);
@@ -76,7 +77,7 @@ Figures Uninstall() {
   model::ModelSuite suite(os);
   suite.InstallServiceA();
   os.files.AddFile(kServiceA, "installed A");
-  testing::FakeRunHost host;
+  testing::FakePageHost host;
   RunPageFlags flags;
   Figures figures = Timed(os, [&] { InstallPageIdle(host, flags); });
   figures.ended = figures.ended && flags.runFinished;

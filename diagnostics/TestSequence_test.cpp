@@ -9,7 +9,7 @@
 #include "platform/model/ModelPlatform.h"
 #include "platform/model/ModelSuite.h"
 #include <gtest/gtest.h>
-#include "tests/support/FakeHosts.h"
+#include "tests/support/FakeTestHost.h"
 
 namespace gw::testing {
 namespace {

@@ -47,11 +47,11 @@ TEST_P(KeepsWorkingSuiteTest, StopsBeforeAnythingIsChanged) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   ReadArgs(args);
 
-  EXPECT_EQ(c.exitCode, Idle());
+  EXPECT_EQ(c.exitCode, Run());
   EXPECT_EQ(c.text, host.view.Text());
   EXPECT_EQ(std::vector<std::string>{c.box}, os.ui.BoxTexts());
   EXPECT_EQ(AsLog(host.view.Text()), LogFile());
-  EXPECT_FALSE(flags.runFinished);
+  EXPECT_FALSE(finished);
 
   // The suite runs as it did, from its own files.
   for (const char* name : {"GlntWchA", "GlntWchB", "GlntWchK"}) {
@@ -99,7 +99,7 @@ TEST_F(RunTest, UnattendedSignatureFailureEndsWithSevenAndKeepsTheSuite) {
   InstallSuite();
   os.trust.signatures.clear();
   UseCommandLine({"-i", "--no-display", "--i-accept-the-gw-eula"});
-  EXPECT_EQ(7, Idle());
+  EXPECT_EQ(7, Run());
   EXPECT_EQ(kBadSignature + "\nSetup stopped before the end; the unattended run ends with exit code 7.\n",
             host.view.Text());
   EXPECT_TRUE(os.ui.boxes.empty());
@@ -130,8 +130,7 @@ TEST_F(RunTest, StagedServiceNeverOutlivesTheRun) {
     fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
     c.setup(fresh);
     FakeRunHost freshHost(fresh.core);
-    RunPageFlags freshFlags;
-    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
+    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { RunInstallOrUninstall(freshHost); }));
     EXPECT_FALSE(fresh.files.HasFile(std::string(kServiceAPath) + ".gwnew"));
   }
 }
@@ -155,8 +154,8 @@ TEST_P(UninstallerEntryTest, RunFinishesAndTheEntryCanRemoveTheSuite) {
   c.setup(os);
   ReadArgs(c.args);
 
-  EXPECT_EQ(-1, Idle());
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_EQ(-1, Run());
+  EXPECT_TRUE(finished);
   EXPECT_EQ(0u, host.view.Text().find(kRights + c.warning + Pad("Opening Service Control Manager")));
   EXPECT_EQ(c.entry, os.registry.Value(kUninstallKeyPath, "UninstallString")->bytes);
 }

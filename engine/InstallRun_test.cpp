@@ -1,26 +1,13 @@
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/InstallTranscript.h"
 #include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {
 
-const std::string kRights =
-    Pad("Checking user is Administrator") + "OK\n" + Pad("Checking Administrator privileges") + "OK\n";
-const std::string kStart = kRights + Pad("Opening Service Control Manager") + "OK\n";
-const std::string kNoneFound = Pad("Searching for GlntWchA") + "None Found - OK\n";
-const std::string kExtracted = Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "OK\n";
-// The path goes through "%-35s" inside the quotes.
-const std::string kInstalledAt = "\tInstalled at \"C:\\windows\\system32\\GlntWchA.exe   \"\n";
-const std::string kCreated = Pad("Installing Glintwatch service") + "OK\n" + kInstalledAt;
-const std::string kStarted = "serviceInstallFile does exist\n" + Pad("Checking Glintwatch service status") + "STOPPED\n" +
-                             Pad("Starting Glintwatch service") + "OK\n";
-const std::string kFirewall =
-    Pad("Adding firewall rule for GlntWchA") + "OK\n" + Pad("Adding firewall rule for GlntWchB") + "OK\n";
-const std::string kFinished = "Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.";
 const std::string kManagerReopenBox =
     "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
     "this computer.: Access is denied.\r\n";
@@ -29,7 +16,7 @@ const std::string kStoppedUnattended = "\nSetup stopped before the end; the unat
 class InstallRunTest : public RunTest {};
 
 TEST_F(InstallRunTest, FirstInstallOnCleanSystem) {
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
 
   EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, host.view.Text());
   const StyledRun ok = Good("OK\n");
@@ -37,12 +24,10 @@ TEST_F(InstallRunTest, FirstInstallOnCleanSystem) {
             host.view.ColouredRuns());
   EXPECT_EQ(TextStyle::Normal, host.view.CurrentStyle());
   EXPECT_EQ(AsLog(host.view.Text()), LogFile());
-  // The agreement comes first; the page is cleared after it.
+  // The run starts on a cleared page and ends with Next and Back enabled.
   EXPECT_EQ(1, host.view.clears);
-  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "agreement", "next:on", "back:on"}), host.events);
-  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 3 - Installing", host.title);
-  EXPECT_TRUE(flags.runStarted);
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_EQ((std::vector<std::string>{"next:on", "back:on"}), host.events);
+  EXPECT_TRUE(finished);
   EXPECT_TRUE(os.ui.boxes.empty());
 
   const model::ModelService* serviceA = os.services.Find("GlntWchA");
@@ -63,13 +48,13 @@ TEST_F(InstallRunTest, FirstInstallOnCleanSystem) {
 }
 
 TEST_F(InstallRunTest, PausesFourHundredMillisecondsAfterTheSearch) {
-  Idle();
+  Run();
   EXPECT_EQ(400u, host.view.TimeOf(Pad("Extracting GlntWchA service")) - host.view.TimeOf("None Found - "));
 }
 
 TEST_F(InstallRunTest, InstallOverSuiteWhoseServicesStop) {
   InstallSuite();
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
 
   // Driver and GlntWchB go silently.
   EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - OK\n" + kExtracted + kCreated + kStarted + kFirewall +
@@ -94,7 +79,7 @@ TEST_F(InstallRunTest, InstallOverSuiteWhoseServicesStop) {
 TEST_F(InstallRunTest, EarlierServiceAThatSurvivesEndsWithPriorServiceBox) {
   InstallSuite();
   MakeUnstoppable(os, "GlntWchA");
-  EXPECT_EQ(5, Idle());
+  EXPECT_EQ(5, Run());
 
   EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - ERROR (Could not stop GlntWchA)" + kExtracted +
                 Pad("Installing Glintwatch service") + "ERROR\n",
@@ -111,14 +96,14 @@ TEST_F(InstallRunTest, EarlierServiceAThatSurvivesEndsWithPriorServiceBox) {
 TEST_F(InstallRunTest, NoErrorsGwaLeavesTheFailedCreationOpenAndGoesOn) {
   options.noErrorsA = true;
   os.core.FailCall("CreateServiceA", kErrorAccessDenied);
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
 
   // Without a service there is no status to read: only the label remains.
   EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch service") + "serviceInstallFile does exist\n" +
                 Pad("Checking Glintwatch service status") + kFirewall + kFinished,
             host.view.Text());
   EXPECT_TRUE(os.ui.boxes.empty());
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_TRUE(finished);
   EXPECT_EQ(0, os.services.openHandles);
 }
 
@@ -126,7 +111,7 @@ TEST_F(InstallRunTest, NonAdministratorIsRefusedAtTheServiceManager) {
   os.system.administrator = false;
   os.system.heldPrivileges.clear();
   os.services.managerAvailable = false;
-  EXPECT_EQ(3, Idle());
+  EXPECT_EQ(3, Run());
 
   EXPECT_EQ(Pad("Checking user is Administrator") + "ERROR\n" + Pad("Checking Administrator privileges") + "ERROR\n" +
                 Pad("Opening Service Control Manager") + "ERROR\n",
@@ -149,7 +134,7 @@ TEST_F(InstallRunTest, NonAdministratorIsRefusedAtTheServiceManager) {
 
 TEST_F(InstallRunTest, Windows2000SkipsTheFirewall) {
   os.system.osDescription = "Windows 2000 (build 2195), Service Pack 4";
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + "Skipping firewall setup\n" + kFinished,
             host.view.Text());
   EXPECT_TRUE(os.firewall.applications.empty());
@@ -159,12 +144,12 @@ TEST_F(InstallRunTest, Windows2000SkipsTheFirewall) {
 
 TEST_F(InstallRunTest, FirewallProfileFailureEndsTheStepWithTheLineOpen) {
   os.core.FailCall("get_CurrentProfile", static_cast<std::uint32_t>(kEFail));
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") + kFinished,
             host.view.Text());
   EXPECT_TRUE(os.firewall.applications.empty());
   EXPECT_FALSE(os.files.HasFile(kServiceBPath));
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_TRUE(finished);
 }
 
 TEST_F(InstallRunTest, ServiceBMissingAfterUnpacking) {
@@ -176,13 +161,12 @@ TEST_F(InstallRunTest, ServiceBMissingAfterUnpacking) {
     probe.files.AddFile(probe.system.executablePath, "setup program bytes");
     probe.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
     FakeRunHost probeHost(probe.core);
-    RunPageFlags probeFlags;
-    InstallPageIdle(probeHost, probeFlags);
+    RunInstallOrUninstall(probeHost);
     ASSERT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, probeHost.view.Text());
     fileTests = probe.core.CountCalls("GetFileAttributesA");
   }
   os.core.FailCall("GetFileAttributesA", kErrorFileNotFound, 1, fileTests - 1);
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
 
   EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + Pad("Adding firewall rule for GlntWchA") + "OK\n" +
                 Pad("Adding firewall rule for GlntWchB") + "ERROR:GlntWchB file not found " + kFinished,
@@ -211,10 +195,10 @@ class InstallFailureTest : public RunTest, public ::testing::WithParamInterface<
 TEST_P(InstallFailureTest, WritesShowsAndEndsAsTheRowSays) {
   const FailureCase& c = GetParam();
   c.setup(os, options);
-  EXPECT_EQ(c.exitCode, Idle());
+  EXPECT_EQ(c.exitCode, Run());
   EXPECT_EQ(c.text, host.view.Text());
   EXPECT_EQ(c.boxes, os.ui.BoxTexts());
-  EXPECT_EQ(c.finished, flags.runFinished);
+  EXPECT_EQ(c.finished, finished);
   EXPECT_EQ(c.lastColoured, host.view.ColouredRuns().back());
   EXPECT_EQ(AsLog(host.view.Text()), LogFile());
   if (c.exitCode > 0) {
@@ -329,20 +313,12 @@ class InstallStopTest : public RunTest, public ::testing::WithParamInterface<Sto
 TEST_P(InstallStopTest, InteractiveRunStopsWithBackEnabled) {
   const StopCase& c = GetParam();
   c.setup(os);
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(c.text, host.view.Text());
   EXPECT_EQ(std::vector<std::string>{c.box}, os.ui.BoxTexts());
   EXPECT_EQ(c.styleLeft, host.view.CurrentStyle());
-  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "agreement", "back:on"}), host.events);
-  EXPECT_TRUE(flags.runStarted);
-  EXPECT_FALSE(flags.runFinished);
-
-  // Further idle events of the same visit do nothing; a new visit runs again.
-  EXPECT_EQ(-1, Idle());
-  EXPECT_EQ(5u, host.events.size());
-  flags = {};
-  Idle();
-  EXPECT_EQ("title", host.events.at(5));
+  EXPECT_EQ(std::vector<std::string>{"back:on"}, host.events);
+  EXPECT_FALSE(finished);
 }
 
 TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
@@ -355,8 +331,7 @@ TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
     options.noPrompts = true;
     options.noDisplay = noDisplay;
     FakeRunHost freshHost(fresh.core);
-    RunPageFlags freshFlags;
-    EXPECT_EQ(7, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
+    EXPECT_EQ(7, ExitCodeOf([&] { RunInstallOrUninstall(freshHost); }));
     EXPECT_EQ(GetParam().text + kStoppedUnattended, freshHost.view.Text());
     EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{GetParam().box},
               fresh.ui.BoxTexts());
@@ -373,104 +348,17 @@ INSTANTIATE_TEST_SUITE_P(Stops, InstallStopTest, ::testing::ValuesIn(kStops),
 
 TEST_F(InstallRunTest, FailedAuthenticityRemovesTheUnpackedFile) {
   os.trust.signatures.clear();
-  Idle();
+  Run();
   EXPECT_FALSE(os.files.HasFile(kServiceAPath));
   EXPECT_EQ(nullptr, os.services.Find("GlntWchA"));
 }
-
-// ---- entry -----------------------------------------------------------------
-
-TEST_F(InstallRunTest, FinishedRunAdvancesTheWizardOnlyWhenUnattended) {
-  struct Case {
-    bool noPrompts, noDisplay, shown, presses;
-  } cases[] = {
-      {false, false, true, false}, {true, false, true, true}, {true, false, false, false},
-      {false, true, false, true},  {true, true, false, true},
-  };
-  for (const Case& c : cases) {
-    options.noPrompts = c.noPrompts;
-    options.noDisplay = c.noDisplay;
-    host.shown = c.shown;
-    host.events.clear();
-    flags = {true, true};
-    EXPECT_EQ(-1, Idle());
-    EXPECT_EQ(c.presses ? std::vector<std::string>{"press-next"} : std::vector<std::string>{}, host.events)
-        << c.noPrompts << c.noDisplay << c.shown;
-  }
-  EXPECT_EQ("", host.view.Text());
-}
-
-TEST_F(InstallRunTest, HiddenPageOrStartedRunDoesNothing) {
-  host.shown = false;
-  Idle();
-  flags = {true, false};
-  host.shown = true;
-  Idle();
-  EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ("", host.view.Text());
-  EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
-}
-
-TEST_F(InstallRunTest, IdleEventsDuringTheRunReturnAtOnce) {
-  int nested = 0;
-  os.ui.onPump = [&] {
-    ++nested;
-    InstallPageIdle(host, flags);
-  };
-  EXPECT_EQ(-1, Idle());
-  EXPECT_GT(nested, 40);
-  EXPECT_EQ(1, static_cast<int>(std::count(host.events.begin(), host.events.end(), "title")));
-  EXPECT_EQ(kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished, host.view.Text());
-}
-
-struct EntryCase {
-  const char* name;
-  bool install;
-  std::vector<const char*> args;
-  std::string title;
-  std::vector<std::string> firstEvents;
-};
-
-class InstallEntryTest : public RunTest, public ::testing::WithParamInterface<EntryCase> {};
-
-TEST_P(InstallEntryTest, TitleAgreementAndHiding) {
-  const EntryCase& c = GetParam();
-  ReadArgs(c.args);
-  installMode = c.install;
-
-  EXPECT_EQ(-1, Idle());
-  EXPECT_EQ(c.title, host.title);
-  EXPECT_EQ(c.firstEvents, std::vector<std::string>(host.events.begin(), host.events.begin() + c.firstEvents.size()));
-  EXPECT_EQ(0u, host.view.Text().find("Checking user is Administrator"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Entries, InstallEntryTest,
-    ::testing::Values(
-        EntryCase{"InstallFromActionPage", true, {}, "Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 3 - Installing",
-                  {"title", "next:off", "back:off", "agreement", "next:on"}},
-        EntryCase{"InstallSwitch", true, {"-i"}, "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
-                  {"title", "next:off", "back:off", "agreement", "next:on"}},
-        EntryCase{"InstallWithAcceptedAgreement", true, {"-i", "--i-accept-the-gw-eula"},
-                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
-                  {"title", "next:off", "back:off", "next:on"}},
-        EntryCase{"InstallWithoutDisplay", true, {"-i", "--no-display"},
-                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 2 - Installing",
-                  {"hide", "title", "next:off", "back:off", "agreement", "next:on"}},
-        EntryCase{"UninstallSwitch", false, {"-u"},
-                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing",
-                  {"title", "next:off", "back:off", "next:on"}},
-        EntryCase{"UninstallFromActionPage", false, {},
-                  "Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 2 - Un-installing",
-                  {"title", "next:off", "back:off", "agreement", "next:on"}}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 // ---- client files inside the run --------------------------------------------
 
 TEST_F(InstallRunTest, ClientFilesComeBetweenTheCheckAndTheRegistration) {
   os.files.AddDir("C:\\Games\\Quillbarrow");
   UseCommandLine({"--install-dlls", "C:\\Games\\Quillbarrow"});
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch DLLs") + "OK\n" +
                 Pad("Enabling Glintwatch Client") + "OK\n" + kCreated + kStarted + kFirewall + kFinished,
             host.view.Text());
@@ -479,7 +367,7 @@ TEST_F(InstallRunTest, ClientFilesComeBetweenTheCheckAndTheRegistration) {
 
 TEST_F(InstallRunTest, MissingGameFolderEndsTheInstallBeforeTheService) {
   UseCommandLine({"--install-dlls", "C:\\Games\\Missing"});
-  EXPECT_EQ(6, Idle());
+  EXPECT_EQ(6, Run());
   EXPECT_EQ(kRights + Pad("Installing Glintwatch DLLs") +
                 "ERROR - Install drectory doesn't exist\nOK\n" + Pad("Enabling Glintwatch Client") +
                 "ERROR - Failed to create \"gwclgame.cfg\"\n",
@@ -495,7 +383,7 @@ TEST_F(InstallRunTest, OverlongSystemDirectoryIsRefusedNotOverrun) {
   const std::string directory = "C:\\" + std::string(1010, 's');
   os.system.systemDirectory = directory;
   os.files.AddDir(directory);
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kRights + Pad("Extracting GlntWchA service"), host.view.Text());
   EXPECT_EQ(std::vector<std::string>{"  ERROR:  Unpacking the Glintwatch service failed."}, os.ui.BoxTexts());
   EXPECT_FALSE(os.files.HasFile(directory + "\\GlntWchA.exe"));

@@ -264,7 +264,7 @@ TEST_P(RegisterUninstallerRunTest, InstallChoosesTheFolder) {
   os.files.AddDir("D:\\Tools");
   ReadArgs(c.args);
 
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(c.uninstallerPath, options.uninstallerPath);
   if (c.copy.empty()) {
     EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
@@ -318,8 +318,7 @@ TEST_F(RunTest, EstimatedSizeIsWhatTheInstallPutOnDisk) {
     const SettingsScope caseSettings(caseOptions);
     ReadArgs(c.args);
     FakeRunHost runHost(fresh.core);
-    RunPageFlags runFlags;
-    ExitCodeOf([&] { InstallPageIdle(runHost, runFlags); });
+    ExitCodeOf([&] { RunInstallOrUninstall(runHost); });
 
     std::vector<std::string> files = c.files;
     const std::string copy = c.files.empty() ? "C:\\windows\\system32\\gwsvc.exe" : game + "\\gwsvc.exe";

@@ -30,7 +30,7 @@ class UninstallRunTest : public RunTest {
 TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
   UseCommandLine({"-u", "--no-prompts"});
   InstallSuite();
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
 
   EXPECT_EQ(kStart + kSearch + "Found - OK (stopped)\n" + kRemovedFiles + Pad("Removing registry entries") + "OK\n" +
                 kRemovedLogs + kNote + "Finished!  ",
@@ -39,10 +39,8 @@ TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
   EXPECT_EQ(std::vector<StyledRun>({ok, ok, ok, Good("OK (stopped)\n"), ok, ok, ok, ok}), host.view.ColouredRuns());
   EXPECT_EQ(TextStyle::Normal, host.view.CurrentStyle());
   EXPECT_EQ(AsLog(host.view.Text()), LogFile());
-  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing", host.title);
-  // Started as the un-installer: no agreement.
-  EXPECT_EQ((std::vector<std::string>{"title", "next:off", "back:off", "next:on", "back:on"}), host.events);
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_EQ((std::vector<std::string>{"next:on", "back:on"}), host.events);
+  EXPECT_TRUE(finished);
   EXPECT_TRUE(os.ui.boxes.empty());
 
   EXPECT_TRUE(os.services.services.empty());
@@ -61,16 +59,12 @@ TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
   EXPECT_EQ(std::set<std::string>{"c:\\downloads\\gwsvc.exe"}, os.files.pendingRebootDeletes);
   EXPECT_EQ(0, os.services.openHandles);
   EXPECT_EQ(0, os.registry.openKeys);
-
-  // Unattended: the next idle event moves the wizard on.
-  EXPECT_EQ(-1, Idle());
-  EXPECT_EQ("press-next", host.events.back());
 }
 
 TEST_F(UninstallRunTest, PausesBetweenTheServicesAndTheFiles) {
   UseCommandLine({"-u"});
   InstallSuite();
-  Idle();
+  Run();
   // GlntWchA: one 10 ms poll and the 500 ms pause before its deletion.
   EXPECT_EQ(510u, host.view.TimeOf("Found - ") - host.view.TimeOf(kSearch));
   // 1 ms, GlntWchB (510), 1 ms, the driver (510), twice 1 ms.
@@ -80,27 +74,23 @@ TEST_F(UninstallRunTest, PausesBetweenTheServicesAndTheFiles) {
 }
 
 TEST_F(UninstallRunTest, NothingInstalledFromTheActionPage) {
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
                 kRemovedLogs + "Finished!  ",
             host.view.Text());
   EXPECT_EQ(Bad("ERROR\n"), host.view.ColouredRuns().at(5));
-  EXPECT_EQ("Glintwatch Service Setup v0.993 Quillbarrow - Step 2 of 2 - Un-installing", host.title);
-  EXPECT_EQ("agreement", host.events.at(3));
   EXPECT_TRUE(os.files.pendingRebootDeletes.empty());
   // An uninstall never records the un-installer.
   EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
   EXPECT_FALSE(os.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
-  EXPECT_TRUE(flags.runFinished);
-  // Interactive: Next waits for a click.
-  Idle();
-  EXPECT_EQ("back:on", host.events.back());
+  EXPECT_TRUE(finished);
+  EXPECT_EQ((std::vector<std::string>{"next:on", "back:on"}), host.events);
 }
 
 TEST_F(UninstallRunTest, ServiceKeyWithSubkeysIsAnError) {
   InstallSuite();
   os.registry.keys["software\\quorvale\\glntwcha\\state"];
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_NE(std::string::npos, host.view.Text().find(Pad("Removing registry entries") + "ERROR\n"));
   // The others go all the same.
   EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
@@ -121,7 +111,7 @@ TEST_F(UninstallRunTest, EveryValueOfTheEntryGoesEvenWhenTheKeyStays) {
   // A subkey someone else put there keeps the key itself from going.
   os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath) + "\\other"];
   UseCommandLine({"-u", "--no-display"});
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   ASSERT_TRUE(os.registry.HasKey(kUninstallKeyPath));
   EXPECT_TRUE(os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].empty());
 }
@@ -142,13 +132,13 @@ TEST_P(UninstallStopTest, WritesWhatDidNotStop) {
   const StopCase& c = GetParam();
   InstallSuite();
   c.setup(os);
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   const std::string expected = kStart + kSearch + c.serviceText + kRemovedFiles;
   EXPECT_EQ(expected, host.view.Text().substr(0, expected.size()));
   const auto coloured = host.view.ColouredRuns();
   EXPECT_EQ(c.coloured, std::vector<StyledRun>(coloured.begin() + 3, coloured.begin() + 3 + c.coloured.size()));
   EXPECT_EQ(c.killed, os.core.killed);
-  EXPECT_TRUE(flags.runFinished);
+  EXPECT_TRUE(finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,8 +184,7 @@ TEST_F(UninstallRunTest, ManagerNotReopenedEndsWithExitCodeThree) {
     fresh.services.Add(c.installed, kServiceRunning);
     fresh.core.FailCall("OpenSCManagerA", kErrorAccessDenied, 1, 1);
     FakeRunHost freshHost(fresh.core);
-    RunPageFlags freshFlags;
-    EXPECT_EQ(3, ExitCodeOf([&] { InstallPageIdle(freshHost, freshFlags); }));
+    EXPECT_EQ(3, ExitCodeOf([&] { RunInstallOrUninstall(freshHost); }));
     EXPECT_EQ(c.text, freshHost.view.Text());
     EXPECT_EQ(std::vector<std::string>{kManagerReopenBox}, fresh.ui.BoxTexts());
     EXPECT_EQ("force-close", freshHost.events.back());
@@ -206,7 +195,7 @@ TEST_F(UninstallRunTest, OverlongSystemDirectoryRemovesNothingOutsideIt) {
   // Every removal path would pass 1,023 characters; none is attempted.
   const std::string directory = "C:\\" + std::string(1010, 's');
   os.system.systemDirectory = directory;
-  EXPECT_EQ(-1, Idle());
+  EXPECT_EQ(-1, Run());
   EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
                 kRemovedLogs + "Finished!  ",
             host.view.Text());

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/FakeHosts.h"
+#include "tests/support/FakeTestHost.h"
 
 namespace gw::testing {
 namespace {

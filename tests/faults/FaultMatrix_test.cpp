@@ -17,7 +17,8 @@
 #include "engine/RunHost.h"
 #include "platform/model/ModelSuite.h"
 #include "tests/faults/FaultMatrix.h"
-#include "tests/support/FakeHosts.h"
+#include "tests/support/FakePageHost.h"
+#include "tests/support/FakeTestHost.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/RunFixture.h"
 #include "ui/InstallPageRun.h"
@@ -202,7 +203,7 @@ class RunWorld {
 
   model::ModelPlatform os;
   Settings settings_;
-  FakeRunHost host{os.core};
+  FakePageHost host{os.core};
   RunPageFlags flags;
   std::set<std::string> injected_;  // the names made to fail
 };

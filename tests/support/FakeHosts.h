@@ -1,36 +1,27 @@
 #pragma once
-// The one stand-in of each host a run is given: the wizard page of the
-// install and uninstall runs, and the dialog of the service test run. Both
-// record what the run asked of them into a RecordingView and a list of events.
+// The stand-in for the page that hosts an install or uninstall run: it
+// records what the run asked of it into a RecordingView and a list of events
+// ("next:on/off", "back:on/off", "force-close"). The page's own side of the
+// run records more: tests/support/FakePageHost.h.
 #include <string>
 #include <vector>
 
-#include "diagnostics/TestRunHost.h"
+#include "engine/RunHost.h"
 #include "tests/support/RecordingView.h"
-#include "ui/InstallPageRun.h"
 
 namespace gw::testing {
 
-class FakeRunHost : public InstallPageHost {
+// Records the run's side of `Host` (RunHost or an interface built on it).
+template <typename Host>
+class RecordingRunHost : public Host {
  public:
-  FakeRunHost() = default;
+  RecordingRunHost() = default;
   // The view notes the model's time and call count of each piece.
-  explicit FakeRunHost(const model::ModelCore& core) : view(core) {}
+  explicit RecordingRunHost(const model::ModelCore& core) : view(core) {}
 
   TextView& View() override { return view; }
-  bool PageShown() override { return shown; }
   void EnableNext(bool enable) override { events.push_back(enable ? "next:on" : "next:off"); }
   void EnableBack(bool enable) override { events.push_back(enable ? "back:on" : "back:off"); }
-  void PressNext() override { events.push_back("press-next"); }
-  void SetWizardTitle(const std::string& text) override {
-    title = text;
-    events.push_back("title");
-  }
-  void HideAll() override { events.push_back("hide"); }
-  void ShowAgreement() override {
-    events.push_back("agreement");
-    view.AppendText("(agreement)");  // must be gone once the run has cleared the view
-  }
   void ForceClose() override { events.push_back("force-close"); }
 
   int Count(const std::string& event) const {
@@ -40,24 +31,9 @@ class FakeRunHost : public InstallPageHost {
   }
 
   RecordingView view;
-  bool shown = true;
-  std::string title;
   std::vector<std::string> events;
 };
 
-class FakeTestHost : public TestRunHost {
- public:
-  FakeTestHost() = default;
-  explicit FakeTestHost(const model::ModelCore& core) : view(core) {}
-
-  TextView& View() override { return view; }
-  void EnableCopy() override { enabled.push_back("Copy"); }
-  void EnableOk() override { enabled.push_back("OK"); }
-  void ForceClose() override { closed = true; }
-
-  RecordingView view;
-  std::vector<std::string> enabled;
-  bool closed = false;
-};
+using FakeRunHost = RecordingRunHost<RunHost>;
 
 }  // namespace gw::testing

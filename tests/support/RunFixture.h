@@ -1,15 +1,16 @@
 #pragma once
-// Test support for the install and uninstall runs: the page host on the
-// model's clock, and an installed suite on the model.
+// Test support for the install and uninstall runs: the run driven on a
+// recording host on the model's clock, and an installed suite on the model.
+// The page's side of the run: tests/support/PageRunFixture.h.
 #include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/InstallRun.h"
 #include "tests/support/FakeHosts.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/Transcript.h"
-#include "ui/InstallPageRun.h"
 
 namespace gw::testing {
 
@@ -26,17 +27,15 @@ inline void MakeUnstoppable(model::ModelPlatform& os, const char* name) {
   if (service->processId != 0) os.core.FindProcess(service->processId)->survivesKill = true;
 }
 
-class RunTest : public ModelTest {
+// The machine a run starts on (the setup program in Downloads, a good
+// signature for the service it unpacks) and `Host`, the recording host the
+// run is given.
+template <typename Host>
+class RunTestBase : public ModelTest {
  protected:
-  RunTest() {
+  RunTestBase() {
     os.files.AddFile(os.system.executablePath, "setup program bytes");
     os.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};  // a good signature
-  }
-
-  // One idle event of the install page; the exit code it ended the process
-  // with, or -1 when it returned.
-  int Idle() {
-    return ExitCodeOf([&] { InstallPageIdle(host, flags); });
   }
 
   // The suite as an earlier install left it, all three running.
@@ -60,8 +59,18 @@ class RunTest : public ModelTest {
     return text;
   }
 
-  FakeRunHost host{os.core};
-  RunPageFlags flags;
+  Host host{os.core};
+};
+
+class RunTest : public RunTestBase<FakeRunHost> {
+ protected:
+  // The install or the uninstall (installMode) on the host; the exit code it
+  // ended the process with, or -1 when it returned.
+  int Run() {
+    return ExitCodeOf([&] { finished = RunInstallOrUninstall(host); });
+  }
+
+  bool finished = false;  // the last Run() reached its normal end
 };
 
 }  // namespace gw::testing
