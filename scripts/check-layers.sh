@@ -24,34 +24,70 @@ allowed_for() {
 
 is_test() { [[ $1 =~ _(test|uitest|wintest)\.cpp$ || $1 =~ _behaviour\.h$ ]]; }
 
+includes_of() { sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"; }
+
+# The test kit's headers that `header` reaches, itself included, each once.
+kit_closure() {
+  local -A seen=()
+  local queue=("$1") header target
+  while ((${#queue[@]})); do
+    header=${queue[0]}
+    queue=("${queue[@]:1}")
+    [[ -n ${seen[$header]:-} || ! -f $header ]] && continue
+    seen[$header]=1
+    echo "$header"
+    while IFS= read -r target; do
+      [[ $target == tests/support/* ]] && queue+=("$target")
+    done < <(includes_of "$header")
+  done
+}
+
+# Whether `file` may include `target`.
+may_include() {
+  local file=$1 target=$2 allowed prefix
+  allowed=$(allowed_for "$file")
+  # Only the programs choose the platform they run on; only tests (and the
+  # native program, which exists for the tests) reach the model or the kit.
+  if [[ $target == platform/win32/* || $target == platform/model/* ]]; then
+    case $file in
+      platform/*) return 0 ;;
+      app/NativeMain.cpp) [[ $target == platform/model/* ]] && return 0 ;;
+    esac
+    is_test "$file" && [[ $target == platform/model/* ]] && return 0
+    return 1
+  elif [[ $target == tests/support/* ]]; then
+    is_test "$file" || [[ $file == app/NativeMain.cpp ]]
+    return
+  elif [[ $target != */* ]]; then
+    return 0  # generated headers beside the build
+  fi
+  for prefix in ${file%%/*}/ $allowed; do
+    [[ $target == "$prefix"* ]] && return 0
+  done
+  return 1
+}
+
 violations=0
 while IFS= read -r file; do
-  allowed=$(allowed_for "$file")
-  [[ $allowed == "*" ]] && continue
+  [[ $(allowed_for "$file") == "*" ]] && continue
   while IFS= read -r target; do
-    ok=0
-    # Only the programs choose the platform they run on; only tests (and the
-    # native program, which exists for the tests) reach the model or the kit.
-    if [[ $target == platform/win32/* || $target == platform/model/* ]]; then
-      case $file in
-        platform/*) ok=1 ;;
-        app/NativeMain.cpp) [[ $target == platform/model/* ]] && ok=1 ;;
-      esac
-      if is_test "$file" && [[ $target == platform/model/* ]]; then ok=1; fi
-    elif [[ $target == tests/support/* ]]; then
-      if is_test "$file" || [[ $file == app/NativeMain.cpp ]]; then ok=1; fi
-    elif [[ $target != */* ]]; then
-      ok=1  # generated headers beside the build
-    else
-      for prefix in ${file%%/*}/ $allowed; do
-        [[ $target == "$prefix"* ]] && ok=1
-      done
-    fi
-    if [[ $ok == 0 ]]; then
+    if ! may_include "$file" "$target"; then
       echo "layers: $file includes \"$target\""
       violations=$((violations + 1))
+    elif [[ $target == tests/support/* ]]; then
+      # The kit is no way around the layers: what its headers include counts
+      # as included by the test itself.
+      while IFS= read -r header; do
+        while IFS= read -r reached; do
+          [[ $reached == tests/support/* ]] && continue
+          if ! may_include "$file" "$reached"; then
+            echo "layers: $file reaches \"$reached\" through $header"
+            violations=$((violations + 1))
+          fi
+        done < <(includes_of "$header")
+      done < <(kit_closure "$target")
     fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(includes_of "$file")
 done < <(git ls-files --cached --others --exclude-standard -- 'platform' 'common' 'support' 'engine' 'diagnostics' 'ui' 'app' |
          grep -E '\.(h|cpp)$')
 
