@@ -152,6 +152,9 @@ WizardTest::WizardTest() {
 
 WizardTest::~WizardTest() {
   wxEvtHandler::RemoveFilter(agreement.get());
+  // Deleted here rather than Destroy()ed for a later idle round: the frame's
+  // settings scope must end before the test's own, and the next test must
+  // not find this frame still among the top-level windows.
   delete frame;
   Pump();
 }
