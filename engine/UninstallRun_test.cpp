@@ -21,10 +21,7 @@ const std::string kManagerReopenBox =
 
 class UninstallRunTest : public RunTest {
  protected:
-  UninstallRunTest() {
-    installMode = false;
-    os.registry.keys["software\\quorvale"];
-  }
+  UninstallRunTest() { PrepareUninstall(); }
 };
 
 TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {

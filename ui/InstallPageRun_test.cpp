@@ -153,10 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class UninstallPageRunTest : public PageRunTest {
  protected:
-  UninstallPageRunTest() {
-    installMode = false;
-    os.registry.keys["software\\quorvale"];
-  }
+  UninstallPageRunTest() { PrepareUninstall(); }
 };
 
 TEST_F(UninstallPageRunTest, CommandLineUninstallOfRunningSuite) {

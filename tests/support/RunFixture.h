@@ -54,6 +54,12 @@ class RunTestBase : public ModelTest {
       os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)][ToLower(name)] = {kRegExpandSz, "x"};
   }
 
+  // An uninstall run, over a machine where the suite's vendor key exists.
+  void PrepareUninstall() {
+    installMode = false;
+    os.registry.keys["software\\quorvale"];
+  }
+
   static std::string ToLower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
