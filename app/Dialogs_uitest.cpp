@@ -128,13 +128,7 @@ TEST_F(TestDialogTest, WidgetsAtTheirPlacesButtonsOff) {
   EXPECT_EQ(wxSize(440, 420), dialog->GetSize());
   wxTextCtrl* view = dialog->OwnTextView();
   EXPECT_EQ(view, dialog->CurrentView());
-  EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
-  EXPECT_EQ(wxSize(400, 290), view->GetSize());
-  EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
-  EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
-  EXPECT_TRUE(view->HasFlag(wxTE_RICH));
-  // Step lines keep their column: long lines scroll sideways, never wrap.
-  EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
+  ExpectStepView(view);
 
   EXPECT_EQ(5, dialog->CopyButton()->GetId());
   EXPECT_EQ("Copy", Label(dialog->CopyButton()));

@@ -107,6 +107,15 @@ void Pick(wxRadioBox* box, int item) {
 
 std::string Label(wxWindow* window) { return window == nullptr ? "" : std::string(window->GetLabel().utf8_str()); }
 
+void ExpectStepView(wxTextCtrl* view) {
+  EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
+  EXPECT_EQ(wxSize(400, 290), view->GetSize());
+  EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
+  EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
+  EXPECT_TRUE(view->HasFlag(wxTE_RICH));
+  EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
+}
+
 std::string Title(wxWindow* window) {
   auto* top = wxDynamicCast(window, wxTopLevelWindow);
   return top == nullptr ? "" : std::string(top->GetTitle().utf8_str());

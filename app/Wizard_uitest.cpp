@@ -339,13 +339,7 @@ TEST_F(RunPageTest, ViewsAreReadOnlyUnwrappedRichTextAtTheirPlace) {
   RunWizard([&] {
     GoTo(TestPage());
     for (wxTextCtrl* view : {InstallPage()->TextCtrl(), TestPage()->TextCtrl()}) {
-      EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
-      EXPECT_EQ(wxSize(400, 290), view->GetSize());
-      EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
-      EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
-      EXPECT_TRUE(view->HasFlag(wxTE_RICH));
-      // Step lines keep their column: long lines scroll sideways, never wrap.
-      EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
+      ExpectStepView(view);
       EXPECT_EQ(10, view->GetFont().GetPointSize());
     }
   });

@@ -8,9 +8,6 @@
 namespace gw::testing {
 namespace {
 
-const std::string kManagerReopenBox =
-    "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
-    "this computer.: Access is denied.\r\n";
 const std::string kStoppedUnattended = "\nSetup stopped before the end; the unattended run ends with exit code 7.\n";
 
 class InstallRunTest : public RunTest {};

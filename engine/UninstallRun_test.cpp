@@ -15,9 +15,6 @@ const std::string kSearch = Pad("Searching for GlntWchA");
 const std::string kRemovedFiles = Pad("Removing Service/Driver files") + "OK\n";
 const std::string kRemovedLogs = Pad("Removing logs") + "OK\n" + Pad("Removing log directory") + "OK\n";
 const std::string kNote = "NOTE:  A reboot may be necessary to completely remove the service files.";
-const std::string kManagerReopenBox =
-    "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
-    "this computer.: Access is denied.\r\n";
 
 class UninstallRunTest : public RunTest {
  protected:

@@ -19,6 +19,10 @@ constexpr const char* kServiceAPath = "C:\\windows\\system32\\GlntWchA.exe";
 constexpr const char* kServiceBPath = "C:\\windows\\system32\\GlntWchB.exe";
 constexpr const char* kDriverPath = "C:\\windows\\system32\\drivers\\GlntWchK.sys";
 constexpr const char* kUninstallKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\GlintwatchSvc";
+// The box of a run whose service manager could not be opened again.
+inline const std::string kManagerReopenBox =
+    "  **ERROR:  Cannot open a handle to the service control manager.  Please make sure you are the administrator for "
+    "this computer.: Access is denied.\r\n";
 
 // A service that never stops and whose process outlives every attempt to end it.
 inline void MakeUnstoppable(model::ModelPlatform& os, const char* name) {

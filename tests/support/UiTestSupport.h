@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/wizard.h>
 
 #include "app/MainFrame.h"
@@ -36,6 +37,9 @@ void Pick(wxRadioBox* box, int item);
 // The label of a window, without the toolkit's mnemonic changes.
 std::string Label(wxWindow* window);
 std::string Title(wxWindow* window);
+// The place and kind of a view that shows a run's steps: read-only, rich,
+// several lines, long lines scrolling sideways (step lines keep their column).
+void ExpectStepView(wxTextCtrl* view);
 
 // What the stand-in runs did.
 struct RunLog {
