@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Checks that a Windows program's static import table names only KnownDLLs:
-# DLLs Windows always takes from the system directory, never from the
-# program's own folder. Every other DLL must be delay-loaded (or loaded by the
-# program itself once the DLL search is confined to the system directory).
-# Prints the static imports; exits 1 on a stray one.
+# Checks that a Windows program's static import table names only kernel32 and
+# msvcrt: KnownDLLs (Windows always takes them from the system directory, never
+# from the program's own folder) that are needed before the program's entry
+# point can confine the DLL search. Every other DLL, KnownDLL or not, must be
+# delay-loaded: a KnownDLL's own imports may still come from the program's
+# folder. Prints the static imports; exits 1 on a stray one.
 #
 #   scripts/check-imports.sh <program.exe>
-#   scripts/check-imports.sh --known          # prints the allowed names
+#   scripts/check-imports.sh --known          # prints the KnownDLLs
 #
-# The list: the KnownDLLs that Windows 7 and Windows 10/11 have in common
+# --known lists the KnownDLLs that Windows 7 and Windows 10/11 have in common
 # (HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs). Wine's
 # own list is not the yardstick.
 set -euo pipefail
@@ -17,6 +18,7 @@ objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 
 known='advapi32 clbcatq comdlg32 difxapi gdi32 imagehlp imm32 kernel32 msctf msvcrt normaliz nsi
 ole32 oleaut32 psapi rpcrt4 sechost setupapi shell32 shlwapi user32 wldap32 ws2_32'
+allowed='kernel32 msvcrt'
 if [ "$exe" = --known ]; then
   echo $known
   exit 0
@@ -30,14 +32,14 @@ static=$(awk '/^The Import Tables/ {s = 1} /^The (Delay Import|Export) Tables/ {
 
 stray=
 for dll in $static; do
-  case " $(echo $known) " in
+  case " $allowed " in
     *" ${dll%.dll} "*) ;;
     *) stray="$stray $dll" ;;
   esac
 done
 echo "static imports:" $static
 if [ -n "$stray" ]; then
-  echo "check-imports: $(basename "$exe") imports DLLs that are not KnownDLLs:$stray" >&2
+  echo "check-imports: $(basename "$exe") imports DLLs statically that must be delay-loaded:$stray" >&2
   echo "check-imports: add them to GW_DELAY_LOADED_DLLS in CMakeLists.txt" >&2
   exit 1
 fi

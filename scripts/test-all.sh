@@ -13,8 +13,9 @@ bash "$here/scripts/build-all.sh" || { echo "build failed"; exit 1; }
 passed=0
 failed=0
 failed_names=()
+times=()
 suite() {
-  local name=$1
+  local name=$1 start=$SECONDS status=pass
   shift
   echo
   echo "======== $name"
@@ -23,11 +24,15 @@ suite() {
   else
     failed=$((failed + 1))
     failed_names+=("$name")
+    status=FAIL
   fi
+  times+=("$(printf '%5d s  %-4s  %s' $((SECONDS - start)) "$status" "$name")")
 }
 
-suite "native logic tests" ctest --test-dir "$GW_BUILD/native" -R '^logic$' --output-on-failure
-suite "native user-interface tests" ctest --test-dir "$GW_BUILD/native" -R '^ui$' --output-on-failure
+# Every ctest entry of the native build: the logic and UI tests and the
+# house's own checks (layers, interface names).
+suite "native tests (ctest: $(ctest --test-dir "$GW_BUILD/native" -N | sed -n 's/^ *Test *#[0-9]*: //p' | xargs))" \
+  ctest --test-dir "$GW_BUILD/native" --output-on-failure
 suite "reproducible gwsvc.exe" timeout 1200 bash "$here/scripts/check-reproducible.sh" \
   "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
 suite "wine: harness self-test" timeout 900 bash "$here/tests/wine/selftest.sh"
@@ -37,6 +42,9 @@ for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
 done
 
 echo
+echo "time per suite:"
+printf '  %s\n' "${times[@]}"
+echo "  $SECONDS s in all"
 [ "$failed" -eq 0 ] || printf 'failed suite: %s\n' "${failed_names[@]}"
 echo "suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -28,19 +28,22 @@ artifacts=$build/artifacts
 mkdir -p "$artifacts"
 signing=$build/signing
 
-# The static import table names only KnownDLLs (Windows never takes those
-# from the program's folder); everything else is delay-loaded.
+# The static import table names only kernel32 and msvcrt; everything else,
+# KnownDLLs included, is delay-loaded.
 if imports=$(bash "$here/../../scripts/check-imports.sh" "$exe" 2>&1); then
-  t_ok "gwsvc.exe imports only KnownDLLs ($imports)"
+  t_ok "gwsvc.exe imports only kernel32 and msvcrt statically ($imports)"
 else
-  t_fail "gwsvc.exe imports only KnownDLLs: $imports"
+  t_fail "gwsvc.exe imports only kernel32 and msvcrt statically: $imports"
 fi
-# The check itself: wvtcheck.exe imports wintrust.dll the ordinary way.
-if bash "$here/../../scripts/check-imports.sh" "$build/signing/wvtcheck.exe" >/dev/null 2>&1; then
-  t_fail "the import check refuses a program importing wintrust.dll"
-else
-  t_ok "the import check refuses a program importing wintrust.dll"
-fi
+# The check itself refuses a static import of a DLL that is no KnownDLL
+# (wvtcheck.exe: wintrust.dll) and of a KnownDLL (svcctl.exe: advapi32.dll).
+for refused in "$build/signing/wvtcheck.exe" "$build/standin-tools/svcctl.exe"; do
+  if bash "$here/../../scripts/check-imports.sh" "$refused" >/dev/null 2>&1; then
+    t_fail "the import check refuses $(basename "$refused")"
+  else
+    t_ok "the import check refuses $(basename "$refused")"
+  fi
+done
 
 # The toolkit titles its usage box (and its parser's complaints) with the
 # application's display name: the program's file name, capitalised.
