@@ -31,6 +31,7 @@ class PosixFiles : public FileSystemApi {
   bool RenameOver(const std::string& from, const std::string& to) override;
   bool CopyFileTo(const std::string& from, const std::string& to) override;
   bool DeleteAtReboot(const std::string&) override { return false; }
+  bool ReadSecurity(const std::string&, FileSecurity&) override { return false; }
 };
 
 // Takes every write and keeps nothing: the cost of inflating alone.

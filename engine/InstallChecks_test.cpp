@@ -64,7 +64,8 @@ TEST_P(KeepsWorkingSuiteTest, StopsBeforeAnythingIsChanged) {
   EXPECT_FALSE(os.files.HasFile(std::string(kServiceAPath) + ".gwnew"));
   // Its uninstall entry is the one it had; no copy was made anywhere.
   EXPECT_EQ("x", os.registry.Value(kUninstallKeyPath, "UninstallString")->bytes);
-  EXPECT_EQ(0, os.core.CountCalls("CopyFileA"));
+  EXPECT_FALSE(os.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
+  EXPECT_FALSE(os.files.HasFile("C:\\Games\\Quillbarrow\\gwsvc.exe"));
   EXPECT_EQ(0, os.core.CountCalls("OpenSCManagerA"));
 }
 
@@ -172,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "registered at \"C:\\windows\\system32\\gwsvc.exe\" instead\n",
                   std::string("\"C:\\windows\\system32\\gwsvc.exe\" -u") + '\0'},
         EntryCase{"NoCopyAnywhere", {},
-                  [](model::ModelPlatform& os) { os.core.FailCall("CopyFileA", 5, -1); },
+                  [](model::ModelPlatform& os) {
+                    // An earlier copy in use cannot be replaced.
+                    os.files.AddFile("C:\\windows\\system32\\gwsvc.exe", "earlier copy");
+                    os.files.lockedPaths.insert("C:\\windows\\system32\\gwsvc.exe");
+                  },
                   "WARNING - The un-installer could not be copied to \"C:\\windows\\system32\\gwsvc.exe\"; the "
                   "uninstall entry is left as it was\n",
                   "x"},

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
@@ -14,7 +16,9 @@
 #include "platform/Platform.h"
 #include "support/Suite.h"
 #include "support/SystemChecks.h"
+#include "support/FolderSafety.h"
 #include "support/SystemPaths.h"
+#include "support/WholeFileReplace.h"
 
 namespace gw {
 
@@ -43,15 +47,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Only a folder the publisher named for the un-installer is the entry's own:
-// the system directory and the game folder belong to others, and tools that
-// tidy up after an un-install may empty the install location.
-bool IsOwnFolder(const std::string& folder) {
-  const SetupOptions& options = Options();
-  if (folder.empty() || !EqualIgnoringCase(folder, options.uninstallerPath)) return false;
-  return !(options.installDlls && EqualIgnoringCase(folder, options.dllPath));
-}
-
 // The system directory as every program reaches it. On 64-bit Windows the
 // one this 32-bit program is given (system32) is redirected to SysWOW64 for
 // it alone: a 64-bit program such as the system's list of installed programs
@@ -62,6 +57,11 @@ std::string SharedSystemDirectory() {
   const std::string::size_type cut = system.rfind('\\');
   if (cut == std::string::npos || !EqualIgnoringCase(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
   return system.substr(0, cut) + "\\SysWOW64";
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type cut = path.rfind('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut == 2 ? 3 : cut);
 }
 
 bool OpenUninstallKey(RegistryApi& registry, KeyHandle& key) {
@@ -86,20 +86,63 @@ std::string UninstallerIn(const std::string& folder, const std::string& program)
   return uninstaller;
 }
 
+// Written whole under a new name and renamed into place, as every file of
+// the elevated setup: a link or a hard link planted at the copy's name is
+// replaced, never written through.
+bool CopyProgram(const std::string& program, const std::string& copy) {
+  std::unique_ptr<FileReader> in = Os().files.OpenForRead(program);
+  if (!in) return false;
+  return ReplaceWholeFile(copy, [&in](FileWriter& out) {
+    std::vector<char> buffer(64 * 1024);
+    while (const std::size_t got = in->Read(buffer.data(), buffer.size()))
+      if (!out.Write(buffer.data(), got)) return false;
+    return true;
+  });
+}
+
 // A copy there now: a fresh one, or the running program itself (a copy onto
 // itself fails, and none is needed).
 bool CopyIsThere(const std::string& program, const std::string& uninstaller) {
   FileSystemApi& files = Os().files;
   if (EqualIgnoringCase(program, uninstaller)) return files.FileExists(program);
-  return files.FileExists(program) && files.CopyFileTo(program, uninstaller);
+  return files.FileExists(program) && CopyProgram(program, uninstaller);
 }
 
-// The un-installer copy that the entry may name: in `folder`, else in the
-// system directory; empty when neither could be made.
+// The system directory is administrators' own by definition.
+bool IsSystemDirectory(std::string folder) {
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return EqualIgnoringCase(folder, Os().system.SystemDirectory()) || EqualIgnoringCase(folder, SharedSystemDirectory());
+}
+
+// Why the entry must not name a copy in `folder`; empty when it may.
+std::string WhyNotRegisteredThere(const std::string& folder) {
+  if (folder.empty() || IsSystemDirectory(folder)) return {};
+  return WhyFolderIsNotSafe(folder);
+}
+
+// The un-installer copy that the entry may name: in `folder` when only
+// administrators can change it there, else in the system directory; empty
+// when neither could be made.
 std::string PlaceUninstaller(const std::string& folder, TextView* view) {
   const std::string program = Os().system.ExecutablePath();
   const std::string wanted = UninstallerIn(folder, program);
-  if (!wanted.empty() && CopyIsThere(program, wanted)) return wanted;
+  if (!wanted.empty() && CopyIsThere(program, wanted)) {
+    // The copy stays where the caller asked for it; the entry, which runs
+    // elevated, names it only when nobody else can swap it.
+    const std::string why = WhyNotRegisteredThere(folder);
+    if (why.empty()) return wanted;
+    const std::string fallback = UninstallerIn("", program);
+    if (!fallback.empty() && CopyIsThere(program, fallback)) {
+      AppendLog(view, Format("WARNING - \"%s\" is not registered as the un-installer because %s; it is registered at "
+                             "\"%s\" instead\n",
+                             wanted.c_str(), why.c_str(), fallback.c_str()));
+      return fallback;
+    }
+    AppendLog(view, Format("WARNING - \"%s\" is not registered as the un-installer because %s, and no copy could be "
+                           "made in the system directory; the uninstall entry is left as it was\n",
+                           wanted.c_str(), why.c_str()));
+    return {};
+  }
   const std::string fallback = folder.empty() ? std::string() : UninstallerIn("", program);
   if (!fallback.empty() && CopyIsThere(program, fallback)) {
     AppendLog(view, Format("WARNING - The un-installer could not be copied to \"%s\"; it is registered at \"%s\" "
@@ -139,11 +182,9 @@ void RegisterUninstaller(const std::string& folder, TextView* view) {
   // The entry offers removal only.
   SetDword(registry, key, "NoModify", 1);
   SetDword(registry, key, "NoRepair", 1);
-  if (IsOwnFolder(folder)) {
-    SetString(registry, key, "InstallLocation", folder);
-  } else {
-    registry.DeleteValue(key, "InstallLocation");  // left by an earlier install elsewhere
-  }
+  SetString(registry, key, "InstallLocation", FolderOf(uninstaller));
+  const CalendarDate today = Os().system.LocalDate();
+  SetString(registry, key, "InstallDate", Format("%04d%02d%02d", today.year, today.month, today.day));
 }
 
 }  // namespace gw

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "support/Payload.h"
+#include "tests/support/InstallTranscript.h"
+#include "tests/support/RecordingView.h"
 #include "tests/support/RunFixture.h"
 
 namespace gw::testing {
@@ -44,9 +46,8 @@ TEST_F(RegisterUninstallerTest, DefaultFolderIsTheSystemDirectory) {
     EXPECT_EQ(kRegExpandSz, value->type) << expected.name;
     EXPECT_EQ(expected.text + std::string(1, '\0'), value->bytes) << expected.name;
   }
-  // The six, then the five details of a standard entry (no install location
-  // of its own in the system directory).
-  EXPECT_EQ(11, os.core.CountCalls("RegSetValueExA"));
+  // The six, then the seven details of a standard entry.
+  EXPECT_EQ(13, os.core.CountCalls("RegSetValueExA"));
   EXPECT_EQ(0, os.registry.openKeys);
 }
 
@@ -91,6 +92,8 @@ TEST_F(RegisterUninstallerTest, StandardEntryDetailsWithTheirTypes) {
       {"NoModify", kRegDword, Dword(1)},
       {"NoRepair", kRegDword, Dword(1)},
       {"InstallLocation", kRegSz, "C:\\Program Files\\Quorvale Tools" + std::string(1, '\0')},
+      // The model's clock says 13 December 2026.
+      {"InstallDate", kRegSz, std::string("20261213") + '\0'},
   };
   for (const auto& expected : values) {
     const model::ModelValue* value = Value(expected.name);
@@ -103,44 +106,52 @@ TEST_F(RegisterUninstallerTest, StandardEntryDetailsWithTheirTypes) {
   EXPECT_EQ(4u, Value("EstimatedSize")->bytes.size());
 }
 
-// The install location is written only for a folder the publisher named for
-// the un-installer; the system directory and the game folder belong to
-// others. A value from an earlier install elsewhere goes.
-TEST_F(RegisterUninstallerTest, InstallLocationOnlyForTheNamedFolder) {
+// The install location is the folder the registered copy is really in,
+// whichever folder that turned out to be.
+TEST_F(RegisterUninstallerTest, InstallLocationIsTheFolderOfTheRegisteredCopy) {
   const struct {
     const char* what;
-    std::string uninstallerPath;
-    std::string gameFolder;
     std::string folder;
-    bool written;
+    bool wow64;
+    std::string location;
   } cases[] = {
-      {"system directory", "", "", "", false},
-      {"game folder", "", "C:\\Games\\Q", "C:\\Games\\Q", false},
-      {"named folder", "D:\\Tools", "", "D:\\Tools", true},
-      {"named folder beside a game folder", "D:\\Tools", "C:\\Games\\Q", "D:\\Tools", true},
-      {"named folder that is the game folder", "c:\\games\\q", "C:\\Games\\Q", "c:\\games\\q", false},
+      {"system directory", "", false, "C:\\windows\\system32"},
+      {"system directory on 64-bit Windows", "", true, "C:\\windows\\SysWOW64"},
+      {"game folder", "C:\\Games\\Q", false, "C:\\Games\\Q"},
+      {"named folder", "D:\\Tools", false, "D:\\Tools"},
+      {"named folder that is missing", "C:\\NoSuchDir", false, "C:\\windows\\system32"},
+      {"named folder that users can change", "C:\\Users\\Public", false, "C:\\windows\\system32"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     model::ModelPlatform fresh;
     fresh.files.AddFile(fresh.system.executablePath, kProgram);
+    fresh.system.wow64 = c.wow64;
+    fresh.files.AddDir("C:\\windows\\SysWOW64");
     fresh.files.AddDir("C:\\Games\\Q");
     fresh.files.AddDir("D:\\Tools");
+    fresh.files.AddDir("C:\\Users\\Public");
+    FileSecurity everyonesFolder = model::ModelFiles::InstallerFolderSecurity();
+    everyonesFolder.entries.push_back({true, false, "S-1-5-4", 0x1301BF});
+    fresh.files.SetSecurity("C:\\Users\\Public", everyonesFolder);
     auto& key = fresh.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)];
     key["installlocation"] = {kRegSz, std::string("E:\\Old") + '\0'};
-    options = SetupOptions{};
-    options.uninstallerPath = c.uninstallerPath;
-    options.installDlls = !c.gameFolder.empty();
-    options.dllPath = c.gameFolder;
     RegisterUninstaller(c.folder);
     const model::ModelValue* location = fresh.registry.Value(kUninstallKeyPath, "InstallLocation");
-    if (c.written) {
-      ASSERT_NE(nullptr, location);
-      EXPECT_EQ(c.folder + '\0', location->bytes);
-    } else {
-      EXPECT_EQ(nullptr, location);
-    }
+    ASSERT_NE(nullptr, location);
+    EXPECT_EQ(kRegSz, location->type);
+    EXPECT_EQ(c.location + '\0', location->bytes);
   }
+}
+
+// The date of the install as the system's clock gives it, in the form
+// Windows reads: YYYYMMDD.
+TEST_F(RegisterUninstallerTest, InstallDateIsTodaysLocalDate) {
+  os.system.localDate = {2027, 1, 5};
+  RegisterUninstaller("");
+  ASSERT_NE(nullptr, Value("InstallDate"));
+  EXPECT_EQ(kRegSz, Value("InstallDate")->type);
+  EXPECT_EQ(std::string("20270105") + '\0', Text("InstallDate"));
 }
 
 TEST_F(RegisterUninstallerTest, ValuesAreWrittenInTheirOrder) {
@@ -206,7 +217,7 @@ TEST_F(RegisterUninstallerTest, SilentFailures) {
       // No copy, no entry naming one.
       {"program file missing", [](model::ModelPlatform& os) { os.files.RemoveFile(os.system.executablePath); }, false,
        false},
-      {"copy refused", [](model::ModelPlatform& os) { os.core.FailCall("CopyFileA", 5); }, false, false},
+      {"copy refused", [](model::ModelPlatform& os) { os.core.FailCall("MoveFileExA", 5); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,6 +258,122 @@ TEST_F(RegisterUninstallerTest, ProgramNameIsCutAfterTheLastBackslash) {
   EXPECT_EQ(std::string("\"C:\\windows\\system32\\gwsvc (1).exe\" -u") + '\0', Text("UninstallString"));
 }
 
+// ---- only a copy that administrators alone can change is registered -------
+
+// Users may change it: a standard user could swap the copy for a program of
+// their own, which the next un-install would run as administrator.
+FileSecurity UsersMayChange() {
+  FileSecurity security = model::ModelFiles::InstallerFolderSecurity();
+  security.entries.push_back({true, false, "S-1-5-32-545", 0x1F01FF});
+  return security;
+}
+
+TEST_F(RegisterUninstallerTest, CopyInAFolderOthersCanChangeIsMadeButNotRegistered) {
+  const std::string system = "C:\\windows\\system32\\gwsvc.exe";
+  const struct {
+    const char* what;
+    std::string folder;
+    std::function<void(model::ModelPlatform&)> prepare;
+    std::string why;
+  } cases[] = {
+      {"game library open to its users", "D:\\Library\\Quillbarrow",
+       [](model::ModelPlatform& os) { os.files.SetSecurity("D:\\Library\\Quillbarrow", UsersMayChange()); },
+       "Users (S-1-5-32-545) may change \"D:\\Library\\Quillbarrow\""},
+      {"folder above open to its users", "D:\\Library\\Quillbarrow",
+       [](model::ModelPlatform& os) { os.files.SetSecurity("D:\\Library", UsersMayChange()); },
+       "Users (S-1-5-32-545) may change \"D:\\Library\""},
+      {"junction on the way", "D:\\Library\\Quillbarrow",
+       [](model::ModelPlatform& os) { os.files.reparsePoints.insert("D:\\Library"); },
+       "\"D:\\Library\" is a symbolic link or junction"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, kProgram);
+    fresh.files.AddDir(c.folder);
+    c.prepare(fresh);
+    testing::RecordingView view;
+    RegisterUninstaller(c.folder, &view);
+
+    // The copy is made where it was asked for, as before.
+    EXPECT_EQ(kProgram, fresh.files.Contents(c.folder + "\\gwsvc.exe"));
+    // The entry names only the one in the system directory.
+    EXPECT_EQ(kProgram, fresh.files.Contents(system));
+    auto text = [&](const char* name) { return fresh.registry.Value(kUninstallKeyPath, name)->bytes; };
+    EXPECT_EQ("\"" + system + "\" -u" + '\0', text("UninstallString"));
+    EXPECT_EQ("\"" + system + "\" -u --no-display" + '\0', text("QuietUninstallString"));
+    EXPECT_EQ(system + '\0', text("DisplayIcon"));
+    EXPECT_EQ(std::string("C:\\windows\\system32") + '\0', text("InstallLocation"));
+    // One line that says why, on the page and in the log.
+    EXPECT_EQ("WARNING - \"" + c.folder + "\\gwsvc.exe\" is not registered as the un-installer because " + c.why +
+                  "; it is registered at \"" + system + "\" instead\n",
+              view.Text());
+    EXPECT_EQ(fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log"),
+              std::string("WARNING - \"") + c.folder + "\\gwsvc.exe\" is not registered as the un-installer because " +
+                  c.why + "; it is registered at \"" + system + "\" instead\r\n");
+  }
+}
+
+TEST_F(RegisterUninstallerTest, UnsafeFolderWithoutACopyInTheSystemDirectoryLeavesTheEntryAsItWas) {
+  os.files.AddDir("C:\\Users\\Public");
+  os.files.SetSecurity("C:\\Users\\Public", UsersMayChange());
+  os.files.lockedPaths.insert("C:\\windows\\system32");  // nothing can be made there
+  auto& key = os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)];
+  key["uninstallstring"] = {kRegExpandSz, "earlier"};
+  testing::RecordingView view;
+  RegisterUninstaller("C:\\Users\\Public", &view);
+  EXPECT_EQ("earlier", Text("UninstallString"));
+  EXPECT_EQ("WARNING - \"C:\\Users\\Public\\gwsvc.exe\" is not registered as the un-installer because Users "
+            "(S-1-5-32-545) may change \"C:\\Users\\Public\", and no copy could be made in the system directory; "
+            "the uninstall entry is left as it was\n",
+            view.Text());
+}
+
+// The system directory is administrators' own by definition, however it is
+// spelt and whatever the model says of its access rights.
+TEST_F(RegisterUninstallerTest, SystemDirectoryNamedAsTheFolderIsTakenAsSafe) {
+  os.files.SetSecurity("C:\\windows\\system32", UsersMayChange());
+  testing::RecordingView view;
+  RegisterUninstaller("C:\\WINDOWS\\System32\\", &view);
+  EXPECT_EQ("", view.Text());
+  EXPECT_EQ(std::string("\"C:\\WINDOWS\\System32\\\\gwsvc.exe\" -u") + '\0', Text("UninstallString"));
+  EXPECT_EQ(0, os.core.CountCalls("GetNamedSecurityInfoA"));
+}
+
+// A link planted at the copy's name by whoever can write the folder: the
+// file it points at keeps its bytes, and the entry names a copy that is
+// really the program.
+TEST_F(RegisterUninstallerTest, LinksPlantedAtTheCopysNameAreNeverWrittenThrough) {
+  const std::string systemIni = "C:\\windows\\system.ini";
+  const std::string planted = "C:\\Games\\Q2\\gwsvc.exe";
+  const struct {
+    const char* what;
+    std::function<void(model::ModelPlatform&)> plant;
+  } cases[] = {
+      {"hard link", [&](model::ModelPlatform& os) { os.files.AddHardLink(planted, systemIni); }},
+      {"symbolic link",
+       [&](model::ModelPlatform& os) {
+         os.files.AddHardLink(planted, systemIni);  // the model's link: a name for the same bytes
+         os.files.reparsePoints.insert(planted);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, kProgram);
+    fresh.files.AddFile(systemIni, "[drivers]\r\n");
+    c.plant(fresh);
+    testing::RecordingView view;
+    RegisterUninstaller("C:\\Games\\Q2", &view);
+    EXPECT_EQ("[drivers]\r\n", fresh.files.Contents(systemIni));
+    EXPECT_EQ(kProgram, fresh.files.Contents("C:\\windows\\system32\\gwsvc.exe"));
+    EXPECT_EQ(std::string("\"C:\\windows\\system32\\gwsvc.exe\" -u") + '\0',
+              fresh.registry.Value(kUninstallKeyPath, "UninstallString")->bytes);
+    EXPECT_EQ(0u, view.Text().find("WARNING - The un-installer could not be copied to \"" + planted + "\""));
+    EXPECT_TRUE(fresh.files.FilesIn("C:\\Games\\Q2").size() == 1) << "no temporary file left";
+  }
+}
+
 // ---- where the install run puts it --------------------------------------
 
 struct FolderCase {
@@ -268,7 +395,7 @@ TEST_P(RegisterUninstallerRunTest, InstallChoosesTheFolder) {
   EXPECT_EQ(c.uninstallerPath, options.uninstallerPath);
   if (c.copy.empty()) {
     EXPECT_FALSE(os.registry.HasKey(kUninstallKeyPath));
-    EXPECT_EQ(0, os.core.CountCalls("CopyFileA"));
+    EXPECT_FALSE(os.files.HasFile("C:\\windows\\system32\\gwsvc.exe"));
   } else {
     EXPECT_EQ("setup program bytes", os.files.Contents(c.copy));
     EXPECT_EQ("\"" + c.copy + "\" -u" + '\0', os.registry.Value(kUninstallKeyPath, "UninstallString")->bytes);
@@ -287,6 +414,45 @@ INSTANTIATE_TEST_SUITE_P(
                                  "D:\\Tools\\gwsvc.exe", "D:\\Tools"},
                       FolderCase{"NoUninstall", {"--no-uninstall"}, "", ""}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// In the install run the line stands between the rights checks and the
+// service control manager, and the run goes on as usual.
+TEST_F(RunTest, InstallIntoFoldersTheEntryMustNotName) {
+  const std::string system = "C:\\windows\\system32";
+  const struct {
+    const char* what;
+    std::vector<const char*> args;
+    std::string warning;
+  } cases[] = {
+      {"game folder users can change",
+       {"--install-dlls", "C:\\Games\\Quillbarrow"},
+       "WARNING - \"C:\\Games\\Quillbarrow\\gwsvc.exe\" is not registered as the un-installer because Users "
+       "(S-1-5-32-545) may change \"C:\\Games\\Quillbarrow\"; it is registered at \"C:\\windows\\system32\\gwsvc.exe\" "
+       "instead\n"},
+      {"un-installer folder that does not exist",
+       {"--uninstaller-path", "C:\\NoSuchDir"},
+       "WARNING - The un-installer could not be copied to \"C:\\NoSuchDir\\gwsvc.exe\"; it is registered at "
+       "\"C:\\windows\\system32\\gwsvc.exe\" instead\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, "setup program bytes");
+    fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+    fresh.files.AddDir("C:\\Games\\Quillbarrow");
+    fresh.files.SetSecurity("C:\\Games\\Quillbarrow", UsersMayChange());
+    SetupOptions caseOptions;
+    const SettingsScope caseSettings(caseOptions);
+    ReadArgs(c.args);
+    FakeRunHost runHost(fresh.core);
+    EXPECT_EQ(-1, ExitCodeOf([&] { RunInstallOrUninstall(runHost); }));
+    EXPECT_EQ(0u, runHost.view.Text().find(kRights + c.warning + Pad("Opening Service Control Manager")));
+    EXPECT_NE(std::string::npos, runHost.view.Text().find(kFinished));
+    auto text = [&](const char* name) { return fresh.registry.Value(kUninstallKeyPath, name)->bytes; };
+    EXPECT_EQ("\"" + system + "\\gwsvc.exe\" -u" + '\0', text("UninstallString"));
+    EXPECT_EQ(system + '\0', text("InstallLocation"));
+  }
+}
 
 // ---- the size an install reports ------------------------------------------
 

@@ -101,7 +101,7 @@ TEST_F(UninstallRunTest, EveryValueOfTheEntryGoesEvenWhenTheKeyStays) {
     os.files.AddDir("D:\\Tools");
     RegisterUninstaller("D:\\Tools");
   }
-  ASSERT_EQ(12u, os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].size());
+  ASSERT_EQ(13u, os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath)].size());
   // A subkey someone else put there keeps the key itself from going.
   os.registry.keys[model::ModelRegistry::Normalise(kUninstallKeyPath) + "\\other"];
   UseCommandLine({"-u", "--no-display"});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gw {
 
@@ -28,6 +29,21 @@ struct PathFacts {
   bool directory = false;
   bool reparsePoint = false;  // a symbolic link, junction or other reparse point
   std::uint32_t links = 0;    // hard links of a file (1 for an ordinary file)
+};
+
+// One entry of an access list as stored (generic rights not mapped).
+struct AccessEntry {
+  bool allows = false;       // false: a deny entry, which only ever takes rights away
+  bool inheritOnly = false;  // given to what is made inside, not to the object itself
+  std::string trustee;       // the SID in string form ("S-1-5-32-545"); empty when unreadable
+  std::uint32_t rights = 0;
+};
+
+// The owner and the access list of a file or folder.
+struct FileSecurity {
+  std::string owner;         // the SID in string form; empty when unreadable
+  bool hasAccessList = true; // false: no DACL at all, which lets everyone do everything
+  std::vector<AccessEntry> entries;
 };
 
 // A folder held open: while it lasts, nobody can remove or rename the folder
@@ -70,6 +86,9 @@ class FileSystemApi {
   virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
   // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).
   virtual bool DeleteAtReboot(const std::string& path) = 0;
+  // The owner and DACL of the name itself (GetNamedSecurityInfo); false
+  // when they cannot be read.
+  virtual bool ReadSecurity(const std::string& path, FileSecurity& security) = 0;
 };
 
 // Reads a whole file; false when it cannot be opened.

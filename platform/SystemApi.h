@@ -18,6 +18,12 @@ enum class MutexTry {
   Failed,
 };
 
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
 struct PrivilegeId {
   std::uint32_t low = 0;
   std::int32_t high = 0;
@@ -47,6 +53,8 @@ class SystemApi : public HandleCloser {
   virtual std::string OsDescription() = 0;
   // Local date and time in the default "%c" form.
   virtual std::string LocalDateTimeText() = 0;
+  // Today's local date (GetLocalTime).
+  virtual CalendarDate LocalDate() = 0;
   // IsWow64Process looked up by name: false when the function does not exist;
   // otherwise calls it and leaves isWow64 as the call left it.
   virtual bool QueryWow64(bool& isWow64) = 0;

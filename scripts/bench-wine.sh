@@ -160,6 +160,8 @@ write_baseline() {
     echo "reg add \"$key\" /v EstimatedSize /t REG_DWORD /d 4096 /f >nul"
     echo "reg add \"$key\" /v NoModify /t REG_DWORD /d 1 /f >nul"
     echo "reg add \"$key\" /v NoRepair /t REG_DWORD /d 1 /f >nul"
+    echo "reg add \"$key\" /v InstallLocation /t REG_SZ /d \"$sys\" /f >nul"
+    echo "reg add \"$key\" /v InstallDate /t REG_SZ /d 20261213 /f >nul"
   } | sed 's/$/\r/' >"$bat"
 }
 

@@ -333,6 +333,63 @@ bool ModelFiles::CopyFileTo(const std::string& from, const std::string& to) {
   return true;
 }
 
+namespace {
+// Well-known SIDs and access masks, as Windows stores them.
+constexpr const char* kSystemSid = "S-1-5-18";
+constexpr const char* kAdministratorsSid = "S-1-5-32-544";
+constexpr const char* kUsersSid = "S-1-5-32-545";
+constexpr const char* kAuthenticatedUsersSid = "S-1-5-11";
+constexpr const char* kCreatorOwnerSid = "S-1-3-0";
+constexpr const char* kTrustedInstallerSid = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+constexpr std::uint32_t kFullControl = 0x1F01FF;
+constexpr std::uint32_t kModify = 0x1301BF;
+constexpr std::uint32_t kReadExecute = 0x1200A9;
+constexpr std::uint32_t kAddSubfolder = 0x4;
+}  // namespace
+
+FileSecurity ModelFiles::InstallerFolderSecurity() {
+  FileSecurity security;
+  security.owner = kAdministratorsSid;
+  security.entries = {{true, false, kSystemSid, kFullControl},
+                      {true, false, kAdministratorsSid, kFullControl},
+                      {true, false, kUsersSid, kReadExecute},
+                      {true, true, kCreatorOwnerSid, kFullControl}};
+  return security;
+}
+
+FileSecurity ModelFiles::DriveRootSecurity() {
+  FileSecurity security;
+  security.owner = kTrustedInstallerSid;
+  security.entries = {{true, false, kAdministratorsSid, kFullControl},
+                      {true, false, kSystemSid, kFullControl},
+                      {true, false, kUsersSid, kReadExecute},
+                      {true, true, kAuthenticatedUsersSid, kModify},
+                      {true, false, kAuthenticatedUsersSid, kAddSubfolder}};
+  return security;
+}
+
+void ModelFiles::SetSecurity(const std::string& path, const FileSecurity& security) {
+  securities[Normalise(path)] = security;
+}
+
+bool ModelFiles::ReadSecurity(const std::string& path, FileSecurity& security) {
+  if (core_.ShouldFail("GetNamedSecurityInfoA")) return false;
+  const std::string normalised = Normalise(path);
+  const bool root = normalised.size() == 3 && normalised[1] == ':' && normalised[2] == '\\';
+  const bool exists = dirs_.count(normalised) != 0 || files_.count(Resolve(normalised)) != 0 || IsReparsePoint(normalised);
+  if (!root && !exists) {
+    core_.lastError = kErrorFileNotFound;
+    return false;
+  }
+  auto found = securities.find(normalised);
+  if (found != securities.end()) {
+    security = found->second;
+  } else {
+    security = root ? DriveRootSecurity() : InstallerFolderSecurity();
+  }
+  return true;
+}
+
 bool ModelFiles::DeleteAtReboot(const std::string& path) {
   if (core_.ShouldFail("MoveFileExA:reboot")) return false;
   pendingRebootDeletes.insert(Normalise(path));

@@ -41,6 +41,16 @@ class ModelFiles : public FileSystemApi {
   // move at that moment.
   std::function<void(const std::string&)> beforeCreateNew;
   std::set<std::string> pendingRebootDeletes;
+  // Owner and access list of a name (normalise the key). A name without one
+  // has InstallerFolderSecurity(), a drive's root DriveRootSecurity().
+  std::map<std::string, FileSecurity> securities;
+  void SetSecurity(const std::string& path, const FileSecurity& security);
+  // As an elevated installer leaves a folder under Program Files: owned by
+  // Administrators, only SYSTEM and Administrators may change it.
+  static FileSecurity InstallerFolderSecurity();
+  // As Windows sets up a system drive's root: every signed-in user may add
+  // folders to the root itself, and gets "Modify" on what they make there.
+  static FileSecurity DriveRootSecurity();
   static std::string Normalise(const std::string& path);
 
   bool FileExists(const std::string& path) override;
@@ -58,6 +68,7 @@ class ModelFiles : public FileSystemApi {
   bool RenameOver(const std::string& from, const std::string& to) override;
   bool CopyFileTo(const std::string& from, const std::string& to) override;
   bool DeleteAtReboot(const std::string& path) override;
+  bool ReadSecurity(const std::string& path, FileSecurity& security) override;
 
  private:
   friend class ModelFileWriter;

@@ -33,6 +33,28 @@ TEST(Win32Files, FailuresLeaveTheirErrorCode) {
   EXPECT_EQ(kErrorFileNotFound, system.LastError());
 }
 
+// Owner and access list as stored. Under Wine they are made up (the same
+// for every folder: the user's own SID as owner); what holds everywhere is
+// that they read as SIDs, and that a missing name cannot be read.
+TEST(Win32Files, ReadsOwnerAndAccessList) {
+  ScratchFolder folder("security");
+  FileSystemApi& files = Win32FileSystemApi();
+  for (const std::string& path : {folder.path, Win32SystemApi().SystemDirectory(), std::string("C:\\")}) {
+    FileSecurity security;
+    ASSERT_TRUE(files.ReadSecurity(path, security)) << path;
+    EXPECT_EQ(0u, security.owner.rfind("S-1-", 0)) << path << ": " << security.owner;
+    EXPECT_TRUE(security.hasAccessList) << path;
+    ASSERT_FALSE(security.entries.empty()) << path;
+    for (const AccessEntry& entry : security.entries) {
+      EXPECT_EQ(0u, entry.trustee.rfind("S-1-", 0)) << path << ": " << entry.trustee;
+      EXPECT_NE(0u, entry.rights) << path << ": " << entry.trustee;
+    }
+  }
+  FileSecurity security;
+  EXPECT_FALSE(files.ReadSecurity(folder.path + "\\none", security));
+  EXPECT_EQ(kErrorFileNotFound, Win32SystemApi().LastError());
+}
+
 TEST(Win32Files, AppendsWhileSomeoneReads) {
   ScratchFolder folder("shared");
   FileSystemApi& files = Win32FileSystemApi();

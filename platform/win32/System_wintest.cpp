@@ -83,6 +83,10 @@ TEST_F(Win32System, MachineAndProcessFacts) {
   EXPECT_EQ(ExecutablePathOfTest(), system.ExecutablePath());
   EXPECT_NE(std::string::npos, system.OsDescription().find("Windows")) << system.OsDescription();
   EXPECT_FALSE(system.LocalDateTimeText().empty());
+  const CalendarDate today = system.LocalDate();
+  EXPECT_GE(today.year, 2024);
+  EXPECT_TRUE(today.month >= 1 && today.month <= 12) << today.month;
+  EXPECT_TRUE(today.day >= 1 && today.day <= 31) << today.day;
 }
 
 TEST_F(Win32System, UnknownPrivilegeCannotBeLookedUp) {

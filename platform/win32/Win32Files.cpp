@@ -5,6 +5,9 @@
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinHandle.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <vector>
 
 namespace gw {
@@ -82,6 +85,38 @@ std::wstring LongPath(const std::string& path) {
     }
     full.resize(length + 1);
   }
+}
+
+// A SID in its string form; empty when it cannot be converted.
+std::string SidText(PSID sid) {
+  if (sid == nullptr || !::IsValidSid(sid)) return {};
+  char* text = nullptr;
+  if (!::ConvertSidToStringSidA(sid, &text)) return {};
+  UniqueLocalMemory owned(text);
+  return text;
+}
+
+// The ACE kinds a file system's DACL holds; an object ACE's SID sits behind
+// GUIDs that only directory objects use, and stays unread (an unknown
+// trustee, never taken for a trusted one).
+constexpr BYTE kAllowedAce = 0x0, kDeniedAce = 0x1, kAllowedCallbackAce = 0x9, kDeniedCallbackAce = 0xA,
+               kDeniedObjectAce = 0x6, kDeniedCallbackObjectAce = 0xC;
+
+AccessEntry ReadAce(const ACE_HEADER* header) {
+  AccessEntry entry;
+  const BYTE type = header->AceType;
+  entry.allows = !(type == kDeniedAce || type == kDeniedCallbackAce || type == kDeniedObjectAce ||
+                   type == kDeniedCallbackObjectAce);
+  entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+  if (header->AceSize >= sizeof(ACE_HEADER) + sizeof(ACCESS_MASK))
+    entry.rights = *reinterpret_cast<const ACCESS_MASK*>(reinterpret_cast<const BYTE*>(header) + sizeof(ACE_HEADER));
+  const std::size_t sidOffset = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
+  if ((type == kAllowedAce || type == kDeniedAce || type == kAllowedCallbackAce || type == kDeniedCallbackAce) &&
+      header->AceSize > sidOffset + 8) {
+    PSID sid = const_cast<BYTE*>(reinterpret_cast<const BYTE*>(header) + sidOffset);
+    if (::IsValidSid(sid) && ::GetLengthSid(sid) <= header->AceSize - sidOffset) entry.trustee = SidText(sid);
+  }
+  return entry;
 }
 
 class Win32FolderHold final : public FolderHold {
@@ -201,6 +236,31 @@ class Win32Files final : public FileSystemApi {
 
   bool DeleteAtReboot(const std::string& path) override {
     return ::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+  }
+
+  bool ReadSecurity(const std::string& path, FileSecurity& security) override {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error =
+        ::GetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
+                                nullptr, &descriptor);
+    UniqueLocalMemory owned(descriptor);  // owner and DACL point into it
+    if (error != ERROR_SUCCESS) {
+      ::SetLastError(error);
+      return false;
+    }
+    security = FileSecurity();
+    security.owner = SidText(owner);
+    security.hasAccessList = dacl != nullptr;
+    if (dacl == nullptr) return true;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      void* ace = nullptr;
+      if (!::GetAce(dacl, i, &ace) || ace == nullptr) return false;
+      security.entries.push_back(ReadAce(static_cast<const ACE_HEADER*>(ace)));
+    }
+    return true;
   }
 };
 

@@ -78,6 +78,12 @@ class Win32System final : public SystemApi {
   std::string OsDescription() override { return Narrow(wxGetOsDescription()); }
   std::string LocalDateTimeText() override { return Narrow(wxDateTime::Now().Format("%c")); }
 
+  CalendarDate LocalDate() override {
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay};
+  }
+
   bool QueryWow64(bool& isWow64) override {
     // Through void(*)(): GetProcAddress's FARPROC has no arguments of its own.
     isWow64Process = reinterpret_cast<IsWow64ProcessFn>(

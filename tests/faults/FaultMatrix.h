@@ -70,7 +70,7 @@ inline const std::set<std::string>& AllFallibleNames() {
         "CertGetNameStringA", "CheckTokenMembership", "CloseHandle:file", "ControlService", "CopyFileA",
         "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateFileW:folder", "CreateFileW:new", "CreateServiceA", "CryptDecodeObject:signer",
         "CryptDecodeObject:time", "CryptMsgGetParam", "CryptQueryObject", "DeleteFileA", "DeleteService",
-        "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir", "GetFileAttributesW",
+        "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir", "GetFileAttributesW", "GetNamedSecurityInfoA",
         "GetSystemDirectoryA", "IsWow64Process", "LookupPrivilegeValueA", "MoveFileExA", "MoveFileExA:reboot",
         "OpenProcess", "OpenProcessToken", "OpenSCManagerA", "OpenServiceA", "QueryServiceStatus",
         "RemoveDirectoryA", "RtlGenRandom", "StartServiceA", "WriteFile", "RegOpenKeyExA", "RegCreateKeyA", "RegQueryValueExA",

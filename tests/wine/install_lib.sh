@@ -99,18 +99,23 @@ gw_check_log() {
   fi
 }
 
-# The start that install and uninstall share, up to the search's result.
+# The start that install and uninstall share, up to the search's result;
+# an install's line about the un-installer, when it has one, after the
+# rights checks.
+# gw_expected_start <search result> [un-installer line]
 gw_expected_start() {
   gw_step "Checking user is Administrator" OK
   gw_step "Checking Administrator privileges" OK
+  [ -z "${2:-}" ] || printf '%s\n' "$2"
   gw_step "Opening Service Control Manager" OK
   gw_step "Searching for GlntWchA" "$1"
 }
 
-# gw_expected_install <search result> [dlls]: the transcript of a successful
-# unattended install on Wine (firewall stub: both rules "OK").
+# gw_expected_install <search result> [dlls] [un-installer line]: the
+# transcript of a successful unattended install on Wine (firewall stub: both
+# rules "OK").
 gw_expected_install() {
-  gw_expected_start "$1"
+  gw_expected_start "$1" "${3:-}"
   gw_step "Extracting GlntWchA service" OK
   gw_step "Verifying service authenticity" OK
   if [ "${2:-}" = dlls ]; then
@@ -125,6 +130,18 @@ gw_expected_install() {
   gw_step "Adding firewall rule for GlntWchA" OK
   gw_step "Adding firewall rule for GlntWchB" OK
   printf 'Installation Finished.\n\nPlease click "Next" to test the Glintwatch services.'
+}
+
+# Wine makes up the same owner for every folder: the user's own SID. So
+# every folder but the system directory is one that others than
+# administrators may change, and the entry names the copy in the system
+# directory instead.
+GW_WINE_USER_SID='S-1-5-21-0-0-0-1000'
+# gw_unsafe_folder_line <folder>: the line of an install whose un-installer
+# folder was refused for that.
+gw_unsafe_folder_line() {
+  printf 'WARNING - "%s\\gwsvc.exe" is not registered as the un-installer because "%s" is owned by %s; it is registered at "%s\\gwsvc.exe" instead' \
+    "$1" "$1" "$GW_WINE_USER_SID" "$GW_WIN_UNINSTALL_DIR"
 }
 
 # gw_reg_value <key> <name>: "<type> <data>" of a value in the 32-bit view,

@@ -6,11 +6,19 @@
 #                     process, LocalSystem) and running; the service files,
 #                     the un-installer copy and its uninstall key (six
 #                     REG_EXPAND_SZ values, then QuietUninstallString,
-#                     DisplayIcon, EstimatedSize, NoModify, NoRepair);
+#                     DisplayIcon, EstimatedSize, NoModify, NoRepair,
+#                     InstallLocation, InstallDate);
 #                     the setup log word for word;
 #   install again     "Found - OK", the same end;
 #   --install-dlls    into a game folder with blanks: the seven client files,
-#                     gwclgame.cfg, the un-installer in the game folder;
+#                     gwclgame.cfg, the un-installer copied into the game
+#                     folder, but the entry names the one in the system
+#                     directory and the log says why (under Wine every
+#                     folder but the system directory has an owner other
+#                     than administrators);
+#   --uninstaller-path C:\Users\Public   the same: copied there, not
+#                     registered; C:\NoSuchDir: the entry's InstallLocation
+#                     is the system directory, where the copy really is;
 #   --install-nooverwrite   changed client files stay, missing ones come
 #                     back, gwclgame.cfg is rewritten; without it every
 #                     client file is replaced.
@@ -55,8 +63,9 @@ EOF
 # EstimatedSize is the KiB of the files the install put on disk.
 # check_uninstall_key <what> <un-installer (Windows path)> <installed files...>
 check_uninstall_key() {
-  local what=$1 uninstaller=$2 values name text help
+  local what=$1 uninstaller=$2 values name text help today
   shift 2
+  today=$(date +%Y%m%d)
   values=$(gw_reg_export_strings "$GW_UNINSTALL_KEY")
   help=$(awk -F '\t' '$1 == "HelpLink" { print $3 }' <<<"$values")
   if [[ $help == http*://* ]]; then
@@ -79,9 +88,10 @@ DisplayIcon|REG_SZ|$uninstaller|1
 EstimatedSize|REG_DWORD|$(gw_kib "$@")|0
 NoModify|REG_DWORD|1|0
 NoRepair|REG_DWORD|1|0
+InstallLocation|REG_SZ|${uninstaller%\\*}|1
+InstallDate|REG_SZ|$today|1
 EOF
-  # No install location: the system directory and the game folder are not the entry's own.
-  t_eq 11 "$(grep -c . <<<"$values")" "$what: the key holds the eleven values and no others"
+  t_eq 13 "$(grep -c . <<<"$values")" "$what: the key holds the thirteen values and no others"
 }
 
 # same <expected> <actual> <what>: the two files have the same bytes.
@@ -170,17 +180,35 @@ run_prefix() {
   mkdir -p "$game"
   gw_setup "${INSTALL[@]}" --install-dlls "$GAME_WIN"
   t_eq 0 "$WINE_RC" "$bits-bit: install with --install-dlls exits with 0"
-  gw_check_log "$bits-bit install-dlls" "$(gw_expected_install "Found - OK" dlls)"
+  gw_check_log "$bits-bit install-dlls" \
+    "$(gw_expected_install "Found - OK" dlls "$(gw_unsafe_folder_line "$GAME_WIN")")"
   check_client_files "$bits-bit install-dlls" "$game/gw"
-  # Without --uninstaller-path the un-installer goes to the game folder.
+  # Without --uninstaller-path the un-installer is copied to the game folder;
+  # the entry, which runs elevated, names the one in the system directory.
   same "$GW_EXE" "$game/gwsvc.exe" "$bits-bit install-dlls: un-installer copy in the game folder"
-  t_eq "REG_EXPAND_SZ \"$GAME_WIN\\gwsvc.exe\" -u" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
-    "$bits-bit install-dlls: UninstallString quotes the game folder's path"
+  t_eq "REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
+    "$bits-bit install-dlls: UninstallString names the system directory's copy"
   local client=()
   while IFS='|' read -r file _; do client+=("$file"); done < <(client_table "$game/gw")
-  check_uninstall_key "$bits-bit install-dlls" "$GAME_WIN\\gwsvc.exe" \
-    "$game/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe" "${client[@]}"
+  check_uninstall_key "$bits-bit install-dlls" "$GW_WIN_UNINSTALL_DIR\\gwsvc.exe" \
+    "$GW_SYSDIR/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe" "${client[@]}"
   check_service "$bits-bit install-dlls"
+
+  # A folder every signed-in user can write: copied there, not registered.
+  gw_setup "${INSTALL[@]}" --uninstaller-path 'C:\Users\Public'
+  t_eq 0 "$WINE_RC" "$bits-bit: install with --uninstaller-path C:\\Users\\Public exits with 0"
+  gw_check_log "$bits-bit uninstaller-path Public" \
+    "$(gw_expected_install "Found - OK" "" "$(gw_unsafe_folder_line 'C:\Users\Public')")"
+  same "$GW_EXE" "$WINEPREFIX/drive_c/users/Public/gwsvc.exe" "$bits-bit uninstaller-path Public: copy made there"
+  check_uninstall_key "$bits-bit uninstaller-path Public" "$GW_WIN_UNINSTALL_DIR\\gwsvc.exe" \
+    "$GW_SYSDIR/gwsvc.exe" "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe"
+
+  # A folder that does not exist: the entry's install location is where the
+  # copy really went.
+  gw_setup "${INSTALL[@]}" --uninstaller-path 'C:\NoSuchDir'
+  t_eq 0 "$WINE_RC" "$bits-bit: install with --uninstaller-path C:\\NoSuchDir exits with 0"
+  t_eq "REG_SZ $GW_WIN_UNINSTALL_DIR" "$(gw_reg_value "$GW_UNINSTALL_KEY" InstallLocation)" \
+    "$bits-bit uninstaller-path NoSuchDir: InstallLocation is the system directory"
 
   # --install-nooverwrite: changed files stay, a missing one comes back, the
   # configuration is rewritten whatever it held.
@@ -194,7 +222,8 @@ run_prefix() {
   printf 'cl_glintwatch 0\r\nfov 90\r\n' >"$game/gw/gwclgame.cfg"
   gw_setup "${INSTALL[@]}" --install-dlls "$GAME_WIN" --install-nooverwrite
   t_eq 0 "$WINE_RC" "$bits-bit: install with --install-nooverwrite exits with 0"
-  gw_check_log "$bits-bit install-nooverwrite" "$(gw_expected_install "Found - OK" dlls)"
+  gw_check_log "$bits-bit install-nooverwrite" \
+    "$(gw_expected_install "Found - OK" dlls "$(gw_unsafe_folder_line "$GAME_WIN")")"
   for file in gwcl.dll htm/wc002297.htm dll/wa001375.dll; do
     same "$keep/${file//\//_}" "$game/gw/$file" "$bits-bit install-nooverwrite: changed $file left alone"
   done

@@ -13,7 +13,11 @@
 #   the game folder itself a symbolic link (a moved game): installed as usual;
 #   a game folder of 236 characters: the four client files with paths of
 #                     256 characters are written;
-#   a gwclgame.cfg of 300 MB (sparse): replaced, the run ends with 0.
+#   a gwclgame.cfg of 300 MB (sparse): replaced, the run ends with 0;
+#   gwsvc.exe in the game folder a symbolic link, then a hard link, to
+#                     system.ini (the un-installer's copy): system.ini keeps
+#                     its bytes, the entry names the copy in the system
+#                     directory.
 #
 #   tests/wine/test_planted_links.sh <build-dir>   # the Windows build (build/win32)
 set -uo pipefail
@@ -123,6 +127,26 @@ for bits in 32 64; do
   install_into 'C:\Games\Six'
   t_eq 0 "$WINE_RC" "$what: exit code (after $((SECONDS - started)) s)"
   t_eq "cl_glintwatch 1" "$(tr -d '\r\0' <"$c/Games/Six/gw/gwclgame.cfg")" "$what: replaced"
+
+  # The un-installer's copy (this run records one) meets the same links.
+  for kind in symbolic hard; do
+    what="$bits-bit gwsvc.exe a $kind link to system.ini"
+    mkdir -p "$c/Games/Q2-$kind"
+    if [ "$kind" = symbolic ]; then
+      ln -s ../../windows/system.ini "$c/Games/Q2-$kind/gwsvc.exe"
+    else
+      ln "$c/windows/system.ini" "$c/Games/Q2-$kind/gwsvc.exe"
+    fi
+    gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests --install-dlls "C:\\Games\\Q2-$kind"
+    t_eq 0 "$WINE_RC" "$what: exit code"
+    system_ini_kept "$what"
+    t_eq "REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u" \
+      "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" "$what: the entry names the system directory's copy"
+    if cmp -s "$GW_EXE" "$GW_SYSDIR/gwsvc.exe"; then t_ok "$what: that copy is the program"; else t_fail "$what: that copy is the program"; fi
+    log_has "$what" "WARNING - "
+    log_has "$what" "\"C:\\Games\\Q2-$kind\\gwsvc.exe\""
+    t_eq "" "$(find "$c/Games/Q2-$kind" -name '~gw*')" "$what: no temporary file left"
+  done
 
   wine_cleanup
 done

@@ -6,9 +6,10 @@
 #                     and records exit code 6 with its meaning;
 #   install (/S)      the installer exits with 0 and records "exit code 0";
 #                     GlntWchA running; the client files and gwclgame.cfg in
-#                     the game folder; the un-installer in its own folder,
-#                     which the entry names as InstallLocation; nothing put
-#                     on the screen;
+#                     the game folder; the un-installer copied into its own
+#                     folder, though the entry names the copy in the system
+#                     directory (under Wine every folder but that one is
+#                     owned by the user); nothing put on the screen;
 #   uninstall (/S)    the game's uninstaller removes the suite through the
 #                     registered QuietUninstallString (a C:\Program.exe planted
 #                     beside "Program Files" never runs): no service, no entry,
@@ -111,9 +112,9 @@ run_prefix() {
   while IFS='|' read -r name text; do
     t_eq "$text" "$(gw_reg_value "$GW_UNINSTALL_KEY" "$name")" "$bits-bit: entry $name"
   done <<EOF
-UninstallString|REG_EXPAND_SZ "$gwdir_win\\gwsvc.exe" -u
-QuietUninstallString|REG_SZ "$gwdir_win\\gwsvc.exe" -u --no-display
-InstallLocation|REG_SZ $gwdir_win
+UninstallString|REG_EXPAND_SZ "$GW_WIN_UNINSTALL_DIR\\gwsvc.exe" -u
+QuietUninstallString|REG_SZ "$GW_WIN_UNINSTALL_DIR\\gwsvc.exe" -u --no-display
+InstallLocation|REG_SZ $GW_WIN_UNINSTALL_DIR
 EOF
 
   # The game's own silent uninstall, as a deployment tool would run it, with

@@ -114,10 +114,16 @@ run_prefix() {
   [ -f "$WINEPREFIX/drive_c/Spiele/Größe/gwsvc.exe" ] && t_ok "$bits-bit Größe: un-installer copy there" ||
     t_fail "$bits-bit Größe: un-installer copy there"
   t_eq "" "$(ls -A "$WINEPREFIX/drive_c/Spiele/Gr__e")" "$bits-bit Größe: nothing written to Gr__e"
-  # The entry now names the copy in Größe (reg prints it in the code page).
-  ENTRY=$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)
-  case $ENTRY in *'C:\Spiele\Gr'?*'e\gwsvc.exe" -u') t_ok "$bits-bit Größe: the entry names that copy" ;;
-    *) t_fail "$bits-bit Größe: the entry names that copy ($ENTRY)" ;; esac
+  # The entry names the copy in the system directory (under Wine every other
+  # folder is owned by the user); the log names the copy in Größe (in the
+  # code page).
+  t_eq "$ENTRY" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
+    "$bits-bit Größe: the entry names the system directory's copy"
+  if tr -d '\r' <"$GW_LOG" | LC_ALL=C grep -qE '^WARNING - "C:\\Spiele\\Gr.{1,2}e\\gwsvc\.exe" is not registered'; then
+    t_ok "$bits-bit Größe: the log names the copy in Größe"
+  else
+    t_fail "$bits-bit Größe: the log names the copy in Größe"
+  fi
 
   # A name the code page cannot hold is a faulty command line.
   log_before=$(md5sum <"$GW_LOG")
