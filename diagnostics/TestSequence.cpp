@@ -39,6 +39,7 @@ class TestRun {
   void Run();
 
  private:
+  bool RunWithTestCopy();
   // --- the steps; false ends the run here ---
   void Prepare();
   void Banner();
@@ -58,7 +59,7 @@ class TestRun {
   bool CheckDriverAfterLoad();
   bool StopTestServiceB();
   bool ForgetServiceB(ServiceHandle& service);
-  void RetireServiceBAfterFatalEnd();
+  void RetireServiceBAfterEarlyEnd();
   void RemoveTestCopy();
   void Finish();
 
@@ -98,15 +99,24 @@ class TestRun {
 void TestRun::Run() {
   Prepare();
   Banner();
-  if (!CheckServiceA() || !CheckVersionA() || !ExtractTestServiceB()) return;
+  if (!CheckServiceA() || !CheckVersionA()) return;
+  // From here on GlntWchB may run from a file in the user's folder (this
+  // run's test copy, or the copy of a run that was cut short): however the
+  // run ends, no entry of GlntWchB is left naming such a file.
+  if (!RunWithTestCopy()) RetireServiceBAfterEarlyEnd();
+}
+
+// Steps 7 to 26; false when the run ended before its normal end.
+bool TestRun::RunWithTestCopy() {
+  if (!ExtractTestServiceB()) return false;
   CheckFirewall();
-  if (!StopRunningServiceB()) return;
+  if (!StopRunningServiceB()) return false;
   portA_ = ReadPort(kServiceAKey, "Getting port for GlntWchA",
                     "  **ERROR: Could not read GlntWchA port registry entry.  Please first uninstall and re-install "
                     "using this application.    If you still have problems, please contact Quorvale at ");
   // A socket that cannot be opened, or a first request that cannot be sent,
   // leaves the dialog open with its buttons disabled.
-  if (!OpenSocket() || !ExchangeVersionA()) return;
+  if (!OpenSocket() || !ExchangeVersionA()) return false;
   ReadInstanceB();
   RequestStartOfB();
   WatchInstanceChange();
@@ -114,20 +124,17 @@ void TestRun::Run() {
                     "  **ERROR: Could not read GlntWchB port registry entry.  Please first uninstall and re-install "
                     "using this application.    If you still have problems, please contact Quorvale at ");
   ExchangeVersionB();
-  // From here on GlntWchB may run from the test copy in the user's folder:
-  // however the run ends, its entry must not keep naming that file.
-  if (!CheckDriverBeforeLoad() ||
-      // The only driver the suite carries is the 32-bit one.
-      (!IsWow64() && (!LoadTestDriver() || !CheckDriverAfterLoad())) || !StopTestServiceB()) {
-    RetireServiceBAfterFatalEnd();
-    return;
-  }
+  if (!CheckDriverBeforeLoad()) return false;
+  // The only driver the suite carries is the 32-bit one.
+  if (!IsWow64() && (!LoadTestDriver() || !CheckDriverAfterLoad())) return false;
+  if (!StopTestServiceB()) return false;
   RemoveTestCopy();
   if (testFailed_) {
     ShowServiceLog(view_, "GlntWchA.log");
     ShowServiceLog(view_, "GlntWchB.log");
   }
   Finish();
+  return true;
 }
 
 // Step 1.
@@ -593,9 +600,9 @@ bool TestRun::ForgetServiceB(ServiceHandle& service) {
   return Os().system.LastError() == kErrorServiceMarkedForDelete;
 }
 
-// A run that ended between the start request and the normal stop of
-// GlntWchB: the same, without a word in the transcript.
-void TestRun::RetireServiceBAfterFatalEnd() {
+// A run that ended before its normal stop of GlntWchB: the same, without a
+// word in the transcript.
+void TestRun::RetireServiceBAfterEarlyEnd() {
   ServiceHandle manager = OpenServiceManager();
   if (!manager) return;
   ServiceHandle service = OpenSuiteService(manager, kServiceB);

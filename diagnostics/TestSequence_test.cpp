@@ -488,6 +488,20 @@ TEST(TestSequence, NoEntryOfBIsLeftAfterTheRun) {
        },
        true},
       {"run ends at the driver's extraction", [](World& w) { w.os.core.FailCall("MoveFileExA", 112, 1, 1); }, false},
+      // A run cut short left GlntWchB running from its copy, which cannot be
+      // replaced now.
+      {"test copy in use",
+       [&](World& w) {
+         const std::string copy = "C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe";
+         w.os.files.AddFile(copy, "earlier copy");
+         w.os.files.lockedPaths.insert(copy);
+         w.os.core.FailCall("MoveFileExA", 5);
+         model::ModelService& b = *w.os.services.Find("GlntWchB");
+         b.binaryPath = copy;
+         w.os.services.Run(b);
+       },
+       false},
+      {"socket end", [](World& w) { w.os.core.FailCall("bind", 10048); }, false},
       {"run ends when the manager cannot be opened for the driver check",
        [](World& w) { w.os.core.FailCall("OpenSCManagerA", 5, 1, 2); }, false},
   };
