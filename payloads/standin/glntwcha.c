@@ -13,9 +13,9 @@
 #define START_TIMEOUT_MS 10000u
 
 /* The limits on start requests hold per requester (address and port): a
- * requester is only ever held back by its own earlier requests, so nobody can
- * keep GlntWchA busy for someone else. A request refused as malformed or by
- * the file check changes no limit. */
+ * requester is only ever held back by its own earlier requests, so no other
+ * local process can make GlntWchA turn away setup's request. A request
+ * refused as malformed or by the file check changes no limit. */
 typedef struct requester {
     ULONG address;
     USHORT port;
@@ -29,10 +29,11 @@ static requester g_requesters[MAX_REQUESTERS];
  * authenticated, since this process started; the version reply reports them. */
 static DWORD g_authFailures;
 
-static void count_failed_authentication(const char *why)
+static void count_failed_authentication(const char *why, const char *path)
 {
     g_authFailures++;
-    svc_log("failed authentication #%lu: %s", (unsigned long)g_authFailures, why);
+    svc_log("failed authentication #%lu: %s%s%s", (unsigned long)g_authFailures, why, path ? " " : "",
+            path ? path : "");
 }
 
 /* The requester's entry, or NULL when none is recent enough to matter. */
@@ -77,6 +78,40 @@ static BOOL on_started(unsigned short port)
            svc_reg_set_dword(KEY_A, "Port", port);
 }
 
+/* A binary path for the SCM. An unquoted path with blanks would make the SCM
+ * try its prefixes first (the path holds no quotes: svc_hold_trusted refuses
+ * them, and our own folder has none). */
+static void binary_path(const char *path, char *bin, size_t size)
+{
+    if (strchr(path, ' '))
+        snprintf(bin, size, "\"%s\"", path);
+    else
+        snprintf(bin, size, "%s", path);
+}
+
+/* Once the start is over, GlntWchB's entry names the GlntWchB.exe installed
+ * beside this program again, not the file of the request: that file may lie
+ * in a folder that others can write, and whatever they put there later would
+ * run as LocalSystem the next time the service is started by name. The
+ * running GlntWchB is not affected. */
+static void point_at_installed_copy(SC_HANDLE h)
+{
+    char self[MAX_PATH], bin[MAX_PATH + 8];
+    char *slash;
+    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
+    if (n == 0 || n >= sizeof self - 16 || !(slash = strrchr(self, '\\'))) {
+        svc_log("cannot name the installed GlntWchB");
+        return;
+    }
+    lstrcpyA(slash + 1, "GlntWchB.exe");
+    binary_path(self, bin, sizeof bin);
+    if (!ChangeServiceConfigA(h, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, bin, NULL, NULL,
+                              NULL, NULL, NULL, NULL))
+        svc_log("cannot point GlntWchB at %s (error %lu)", bin, GetLastError());
+    else
+        svc_log("GlntWchB's entry names %s again", bin);
+}
+
 /* The caller holds the file open (svc_hold_trusted) until this returns, so the
  * service control manager starts the very file that was checked. */
 static BOOL start_glntwchb(const char *path)
@@ -85,12 +120,7 @@ static BOOL start_glntwchb(const char *path)
     SC_HANDLE scm, h;
     BOOL ok = FALSE;
 
-    /* An unquoted path with blanks would make the SCM try its prefixes first
-     * (the path holds no quotes: svc_hold_trusted refuses them). */
-    if (strchr(path, ' '))
-        snprintf(bin, sizeof bin, "\"%s\"", path);
-    else
-        snprintf(bin, sizeof bin, "%s", path);
+    binary_path(path, bin, sizeof bin);
 
     scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     if (!scm) {
@@ -105,6 +135,7 @@ static BOOL start_glntwchb(const char *path)
             svc_log("GlntWchB did not reach RUNNING");
         else
             ok = TRUE;
+        point_at_installed_copy(h);
         CloseServiceHandle(h);
     }
     CloseServiceHandle(scm);
@@ -123,7 +154,7 @@ static void on_start_request(SOCKET s, const char *data, int len,
     if (!svc_arg_text(data, len, path, sizeof path) || (int)strlen(path) != len - 1) {
         svc_log("start request from %s:%u without a usable path (%d bytes)", inet_ntoa(from->sin_addr),
                 ntohs(from->sin_port), len);
-        count_failed_authentication("malformed start request");
+        count_failed_authentication("malformed start request", NULL);
         svc_reply(s, from, "l0", 2);
         return;
     }
@@ -147,7 +178,7 @@ static void on_start_request(SOCKET s, const char *data, int len,
     svc_log("start request for GlntWchB from %s", path);
     if (!svc_hold_trusted(path, GW_PART_SERVICE_B, &held)) {
         /* Nothing was touched: a running GlntWchB keeps running from its file. */
-        count_failed_authentication("start request refused");
+        count_failed_authentication("refused to start GlntWchB from", path);
         svc_reply(s, from, "l0", 2);
         return;
     }
@@ -172,7 +203,7 @@ static void on_datagram(SOCKET s, const char *data, int len, const struct sockad
     } else {
         svc_log("ignored %d unknown bytes from %s:%u", len, inet_ntoa(from->sin_addr),
                 ntohs(from->sin_port));
-        count_failed_authentication("unknown request");
+        count_failed_authentication("unknown request", NULL);
     }
 }
 

@@ -71,12 +71,17 @@ appdata=$(wine_appdata)
 logdir=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
 win_appdata="C:\\users\\$user\\AppData\\Roaming"
 mkdir -p "$appdata/Glint Watch" "$sysdir"
-cp "$payload/GlntWchA.exe" "$sysdir/"
+cp "$payload/GlntWchA.exe" "$payload/GlntWchB.exe" "$sysdir/"
 cp "$payload/GlntWchB.exe" "$payload/GlntWchK.sys" "$appdata/"
 cp "$payload/GlntWchB.exe" "$appdata/Glint Watch/"
 path_b="$win_appdata\\GlntWchB.exe"
 path_b_spaced="$win_appdata\\Glint Watch\\GlntWchB.exe"
 path_k="$win_appdata\\GlntWchK.sys"
+# After each start GlntWchA points GlntWchB's entry at the copy installed
+# beside it (compared in lower case: the folder's case is Wine's choice).
+installed_b="type=16 start=3 path=$(printf '%s' "$win_sysdir\\GlntWchB.exe" | tr 'A-Z' 'a-z')"
+# entry_of_b: GlntWchB's state and entry, the entry in lower case.
+entry_of_b() { echo "$(svc state GlntWchB) $(svc config GlntWchB | tr 'A-Z' 'a-z')"; }
 
 # What an attacker without the publisher's key can offer, in a folder any user
 # may write to: our own programs unsigned, changed after signing, signed by
@@ -269,7 +274,8 @@ fi
 me=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 t_eq "$port_a l1" "$(ask "$port_a" "l$path_b" 15 "$me")" "start request gives l1"
 t_eq RUNNING "$(svc state GlntWchB)" "GlntWchB runs"
-t_eq "type=16 start=3 path=$path_b" "$(svc config GlntWchB)" "GlntWchB: own process, demand start, given path"
+t_contains "$logdir/GlntWchA.log" "created service GlntWchB: $path_b" "GlntWchB created on the given path"
+t_eq "RUNNING $installed_b" "$(entry_of_b)" "GlntWchB: own process, demand start, entry back on the installed copy"
 instance1=$(reg_dword "$KEY_B" Instance)
 port_b=$(reg_dword "$KEY_B" Port)
 if [ -n "$instance1" ]; then t_ok "GlntWchB publishes Instance ($instance1)"; else t_fail "GlntWchB publishes Instance"; fi
@@ -287,7 +293,7 @@ t_eq "type=1 start=3 path=$path_k" "$(svc config GlntWchK)" "GlntWchK: kernel dr
 
 # Another requester is not held back by the first one's start.
 t_eq "$port_a l1" "$(ask "$port_a" "l$path_b_spaced")" "another requester's start request within 3 s gives l1"
-t_eq "type=16 start=3 path=\"$path_b_spaced\"" "$(svc config GlntWchB)" "existing GlntWchB re-pointed, path quoted"
+t_contains "$logdir/GlntWchA.log" "re-pointed service GlntWchB: \"$path_b_spaced\"" "existing GlntWchB re-pointed, path quoted"
 instance2=$(reg_dword "$KEY_B" Instance)
 if [ -n "$instance2" ] && [ "$instance2" != "$instance1" ]; then
   t_ok "new GlntWchB has a new Instance ($instance1 -> $instance2)"
@@ -297,7 +303,7 @@ fi
 port_b=$(reg_dword "$KEY_B" Port)
 port_b=${port_b:-0}
 t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask "$port_b" v)" "new GlntWchB answers v"
-entry_b="RUNNING type=16 start=3 path=\"$path_b_spaced\""
+entry_b="RUNNING $installed_b $instance2"
 
 # A refused request is answered at once, counted, touches nothing and sets no
 # limit: the same requester's next request is carried out. A one-byte "l"
@@ -305,7 +311,7 @@ entry_b="RUNNING type=16 start=3 path=\"$path_b_spaced\""
 sleep 3.2
 while read -r request why; do
   t_eq "$port_a l0" "$(ask "$port_a" "$request" 15 "$me")" "$why gives l0"
-  t_eq "$entry_b" "$(svc state GlntWchB) $(svc config GlntWchB)" "$why leaves GlntWchB alone"
+  t_eq "$entry_b" "$(entry_of_b) $(reg_dword "$KEY_B" Instance)" "$why leaves GlntWchB alone"
 done <<EOF
 l a one-byte start request
 l$win_appdata\\missing.exe a start request for a missing file
@@ -327,15 +333,27 @@ sleep 3.2
 t_eq "$port_a l3" "$(ask "$port_a" "l$path_b" 15 "$me")" "the same requester within 10 s of its failure gets l3"
 for _ in $(seq 20); do [ "$(svc state GlntWchB)" = MISSING ] && break; sleep 0.5; done
 t_eq "$port_a l1" "$(ask "$port_a" "l$path_b")" "another requester meanwhile gets GlntWchB created anew (l1)"
-t_eq "RUNNING type=16 start=3 path=$path_b" "$(svc state GlntWchB) $(svc config GlntWchB)" "GlntWchB runs from the new request's file"
-entry_b="RUNNING type=16 start=3 path=$path_b"
+t_eq "RUNNING $installed_b" "$(entry_of_b)" "GlntWchB runs; its entry names the installed copy"
+
+# The request's file lies in the user's folder: once GlntWchB has stopped,
+# a program of the user's put in its place does not run when GlntWchB is
+# started by name; the installed copy does.
+svc stop GlntWchB >/dev/null
+svc wait GlntWchB STOPPED 5000 >/dev/null
+cp "$attack/marker.exe" "$appdata/GlntWchB.exe"
+svc start GlntWchB >/dev/null
+t_eq "" "$(svc wait GlntWchB RUNNING 5000)" "GlntWchB started by name runs"
+sleep 1
+t_eq no "$(marker_ran)" "a program put at the request's path does not run as GlntWchB"
+cp "$payload/GlntWchB.exe" "$appdata/GlntWchB.exe"
+entry_b="RUNNING $installed_b $(reg_dword "$KEY_B" Instance)"
 
 # --- spoofed requests from another process -------------------------------------
 
 # spoof_start <path> <what>: refused with l0, GlntWchB's entry untouched.
 spoof_start() {
   t_eq "$port_a l0" "$(ask "$port_a" "l$1")" "spoofed start request for $2 gives l0"
-  t_eq "$entry_b" "$(svc state GlntWchB) $(svc config GlntWchB)" "spoofed start request for $2 leaves GlntWchB alone"
+  t_eq "$entry_b" "$(entry_of_b) $(reg_dword "$KEY_B" Instance)" "spoofed start request for $2 leaves GlntWchB alone"
 }
 spoof_start "$win_attack\\marker.exe" "an unsigned program"
 sleep 2
