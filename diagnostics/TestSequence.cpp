@@ -39,6 +39,7 @@ class TestRun {
   void Run();
 
  private:
+  bool RunWithTestCopy();
   // --- the steps; false ends the run here ---
   void Prepare();
   void Banner();
@@ -57,6 +58,8 @@ class TestRun {
   bool LoadTestDriver();
   bool CheckDriverAfterLoad();
   bool StopTestServiceB();
+  bool ForgetServiceB(ServiceHandle& service);
+  void RetireServiceBAfterEarlyEnd();
   void RemoveTestCopy();
   void Finish();
 
@@ -96,15 +99,24 @@ class TestRun {
 void TestRun::Run() {
   Prepare();
   Banner();
-  if (!CheckServiceA() || !CheckVersionA() || !ExtractTestServiceB()) return;
+  if (!CheckServiceA() || !CheckVersionA()) return;
+  // From here on GlntWchB may run from a file in the user's folder (this
+  // run's test copy, or the copy of a run that was cut short): however the
+  // run ends, no entry of GlntWchB is left naming such a file.
+  if (!RunWithTestCopy()) RetireServiceBAfterEarlyEnd();
+}
+
+// Steps 7 to 26; false when the run ended before its normal end.
+bool TestRun::RunWithTestCopy() {
+  if (!ExtractTestServiceB()) return false;
   CheckFirewall();
-  if (!StopRunningServiceB()) return;
+  if (!StopRunningServiceB()) return false;
   portA_ = ReadPort(kServiceAKey, "Getting port for GlntWchA",
                     "  **ERROR: Could not read GlntWchA port registry entry.  Please first uninstall and re-install "
                     "using this application.    If you still have problems, please contact Quorvale at ");
   // A socket that cannot be opened, or a first request that cannot be sent,
   // leaves the dialog open with its buttons disabled.
-  if (!OpenSocket() || !ExchangeVersionA()) return;
+  if (!OpenSocket() || !ExchangeVersionA()) return false;
   ReadInstanceB();
   RequestStartOfB();
   WatchInstanceChange();
@@ -112,16 +124,17 @@ void TestRun::Run() {
                     "  **ERROR: Could not read GlntWchB port registry entry.  Please first uninstall and re-install "
                     "using this application.    If you still have problems, please contact Quorvale at ");
   ExchangeVersionB();
-  if (!CheckDriverBeforeLoad()) return;
+  if (!CheckDriverBeforeLoad()) return false;
   // The only driver the suite carries is the 32-bit one.
-  if (!IsWow64() && (!LoadTestDriver() || !CheckDriverAfterLoad())) return;
-  if (!StopTestServiceB()) return;
+  if (!IsWow64() && (!LoadTestDriver() || !CheckDriverAfterLoad())) return false;
+  if (!StopTestServiceB()) return false;
   RemoveTestCopy();
   if (testFailed_) {
     ShowServiceLog(view_, "GlntWchA.log");
     ShowServiceLog(view_, "GlntWchB.log");
   }
   Finish();
+  return true;
 }
 
 // Step 1.
@@ -402,13 +415,18 @@ void TestRun::RequestStartOfB() {
   if (reply.outcome != ReplyOutcome::Valid) testFailed_ = true;  // no reply read, no exchange passed
   if (reply.outcome != ReplyOutcome::Valid) return;
   const StartReplyKind kind = HandleStartReply(view_, reply);
-  if (kind == StartReplyKind::NotStarted) testFailed_ = true;
+  // An ignored request started nothing: whatever answers as GlntWchB later
+  // was not started by this run.
+  if (kind == StartReplyKind::NotStarted || kind == StartReplyKind::Ignored3s || kind == StartReplyKind::Ignored10s)
+    testFailed_ = true;
   if (kind == StartReplyKind::Unknown) softFailure_ = true;
   if (kind == StartReplyKind::NotStarted || kind == StartReplyKind::Unknown || failedBefore)
     ShowServiceLog(view_, "GlntWchA.log");
 }
 
-// Step 16. No new instance is only noted: the start may have been ignored.
+// Step 16. Without a new instance the GlntWchB that answers next is not one
+// this run started (an earlier one, or another program on its old port), so
+// its answers prove nothing and the run fails.
 void TestRun::WatchInstanceChange() {
   Step(Format("Watching for GlntWchB instance change (%ld) ", static_cast<long>(instance_)));
   Os().ui.Pump();
@@ -422,7 +440,10 @@ void TestRun::WatchInstanceChange() {
       PumpWait(30);
     }
   }
-  if (!changed) Result(TextStyle::Bad, "TIMEOUT\n");
+  if (!changed) {
+    Result(TextStyle::Bad, "TIMEOUT\n");
+    testFailed_ = true;
+  }
   Os().ui.Pump();
 }
 
@@ -553,12 +574,42 @@ bool TestRun::StopTestServiceB() {
   } else {
     Os().services.ControlStop(service, status_);
     PollUntilStopped(service, status_);
+    const bool forgotten = ForgetServiceB(service);
+    const std::uint32_t error = Os().system.LastError();
     service.Close();
     Result(TextStyle::Good, "STOPPED\n");
+    if (!forgotten) {
+      Step("Removing GlntWchB service entry");
+      Result(TextStyle::Bad, Format("FAILED (%lu)\n", static_cast<unsigned long>(error)));
+      softFailure_ = true;
+    }
   }
   manager.Close();
   PumpWait(10);
   return true;
+}
+
+// The entry of GlntWchB now names the test copy in the user's folder (or,
+// after an ignored start, whatever the last request named). The copy is
+// deleted next, and anyone who can write that folder could put a program of
+// their own in its place, which would run as LocalSystem when the service is
+// next started by name. GlntWchA registers GlntWchB anew from the file of its
+// next start request, so the entry can go.
+bool TestRun::ForgetServiceB(ServiceHandle& service) {
+  if (Os().services.DeleteService(service)) return true;
+  return Os().system.LastError() == kErrorServiceMarkedForDelete;
+}
+
+// A run that ended before its normal stop of GlntWchB: the same, without a
+// word in the transcript.
+void TestRun::RetireServiceBAfterEarlyEnd() {
+  ServiceHandle manager = OpenServiceManager();
+  if (!manager) return;
+  ServiceHandle service = OpenSuiteService(manager, kServiceB);
+  if (!service) return;
+  Os().services.ControlStop(service, status_);
+  PollUntilStopped(service, status_);
+  ForgetServiceB(service);
 }
 
 // Step 24.

@@ -135,7 +135,8 @@ TEST(TestSequence, HealthySuiteOn32BitWindows) {
   EXPECT_EQ(nullptr, w.os.services.Find("GlntWchK"));
   EXPECT_FALSE(w.os.files.HasFile("C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe"));
   EXPECT_TRUE(w.os.files.HasFile("C:\\users\\player\\AppData\\Roaming\\GlntWchK.sys"));
-  EXPECT_EQ(kServiceStopped, w.os.services.Find("GlntWchB")->state);
+  // GlntWchB stopped, and no entry names the deleted copy.
+  EXPECT_EQ(nullptr, w.os.services.Find("GlntWchB"));
   EXPECT_EQ(0, w.os.sockets.openSockets);
   EXPECT_EQ(0, w.os.services.openHandles);
   EXPECT_EQ(0, w.os.registry.openKeys);
@@ -317,36 +318,85 @@ TEST(TestSequence, EmptySystemDirectoryAsksTheFirewallAboutNoRootedPath) {
   EXPECT_EQ(0, w.os.core.CountCalls("Item"));
 }
 
+// Only a start that this run saw counts: an ignored request fails the run
+// even when another requester's start changes the instance meanwhile, and a
+// reply of any kind without a new instance fails it too.
 TEST(TestSequence, StartReplies) {
   struct Case {
     const char* reply;
+    bool startedByOthers;  // GlntWchB is started anew while the run waits
     const char* lines;
     bool logShown;
+    const char* instanceResult;
     std::string verdict;
   } cases[] = {
-      {"l0", "GlntWchB DID NOT start.\n  Load FAILED.\n", true, kFailed},
-      {"l2", "GlntWchB DID NOT start.\n  Load IGNORED. (3 seconds)\n", false, kSuccess},
-      {"l3", "GlntWchB DID NOT start.\n  Load IGNORED. (10 seconds)\n", false, kSuccess},
-      {"zz", "Response unknown (zz).\n  ERROR: Unknown packet returned.\n", true, kSoftFailure},
+      {"l0", false, "GlntWchB DID NOT start.\n  Load FAILED.\n", true, "TIMEOUT\n", kFailed},
+      {"l2", false, "GlntWchB DID NOT start.\n  Load IGNORED. (3 seconds)\n", false, "TIMEOUT\n", kFailed},
+      {"l2", true, "GlntWchB DID NOT start.\n  Load IGNORED. (3 seconds)\n", false, "CHANGED (9)\n", kFailed},
+      {"l3", false, "GlntWchB DID NOT start.\n  Load IGNORED. (10 seconds)\n", false, "TIMEOUT\n", kFailed},
+      {"l3", true, "GlntWchB DID NOT start.\n  Load IGNORED. (10 seconds)\n", false, "CHANGED (9)\n", kFailed},
+      {"zz", false, "Response unknown (zz).\n  ERROR: Unknown packet returned.\n", true, "TIMEOUT\n", kFailed},
+      // An odd reply from a suite that did start GlntWchB is a minor failure.
+      {"zz", true, "Response unknown (zz).\n  ERROR: Unknown packet returned.\n", true, "CHANGED (9)\n",
+       kSoftFailure},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reply) + (c.startedByOthers ? ", started by others" : ""));
     World w;
     w.suite.script.startReply = c.reply;
     w.suite.InstallServiceA();
     // An earlier GlntWchB left its values behind (and the model's services
     // keep answering on their port), so only the start reply differs.
     w.suite.AddServiceB(kServiceRunning);
+    if (c.startedByOthers) {
+      auto original = w.os.sockets.listeners.at(4100);
+      w.os.sockets.listeners[4100] = [&w, original](const std::string& bytes) {
+        original(bytes);
+        if (!bytes.empty() && bytes[0] == 'l') w.os.services.Run(*w.os.services.Find("GlntWchB"));
+      };
+    }
     w.Run();
-    EXPECT_TRUE(w.Has(c.lines)) << c.reply << "\n" << w.Text();
-    EXPECT_TRUE(w.Has("Waiting for packet from GlntWchA   OK\nReceived 2 bytes from 127.0.0.1:4100\n")) << c.reply;
+    EXPECT_TRUE(w.Has(c.lines)) << w.Text();
+    EXPECT_TRUE(w.Has("Waiting for packet from GlntWchA   OK\nReceived 2 bytes from 127.0.0.1:4100\n"));
     const std::string afterReply = Between(w.Text(), "Waiting for packet", "Watching for");
-    EXPECT_EQ(c.logShown, afterReply.find("\n  GlntWchA.log:  GlntWchA started") != std::string::npos) << c.reply;
-    // Not started: the instance does not change, which sets no flag.
-    EXPECT_TRUE(w.Has("Watching for GlntWchB instance change (8) TIMEOUT\n")) << c.reply;
-    const auto coloured = w.host.view.ColouredRuns();
-    EXPECT_EQ(1, std::count(coloured.begin(), coloured.end(), StyledRun{TextStyle::Bad, "TIMEOUT\n"})) << c.reply;
+    EXPECT_EQ(c.logShown, afterReply.find("\n  GlntWchA.log:  GlntWchA started") != std::string::npos);
+    EXPECT_TRUE(w.Has(std::string("Watching for GlntWchB instance change (8) ") + c.instanceResult)) << w.Text();
+    // GlntWchB still answers its version: that alone passes nothing.
+    EXPECT_TRUE(w.Has("Receiving version from GlntWchB    OK\n"));
     ASSERT_FALSE(w.Boxes().empty());
-    EXPECT_EQ(c.verdict, w.Boxes().back()) << c.reply;
+    EXPECT_EQ(c.verdict, w.Boxes().back());
+    EXPECT_TRUE(w.NormalEnd());
+  }
+}
+
+// Another program holds the port that the stopped GlntWchB published and
+// answers its version, while GlntWchA is kept busy or never starts the new
+// GlntWchB: the run must not call that a success.
+TEST(TestSequence, ImpostorOnTheOldPortOfBDoesNotPassTheRun) {
+  struct Case {
+    const char* what;
+    std::string startReply;
+    bool newBComesUp;  // whether the GlntWchB that GlntWchA starts publishes anything
+    const char* piece;
+  } cases[] = {
+      {"start ignored", "l3", true, "  Load IGNORED. (10 seconds)\nWatching for GlntWchB instance change (8) TIMEOUT\n"},
+      {"start answered but never seen", "l1", false, "  Load SUCCESSFUL.\nWatching for GlntWchB instance change (8) TIMEOUT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.suite.script.startReply = c.startReply;
+    w.suite.InstallServiceA();
+    w.suite.AddServiceB(kServiceRunning);
+    if (!c.newBComesUp) w.os.services.Find("GlntWchB")->onStarted = nullptr;
+    w.os.sockets.listeners[4200] = [&w](const std::string& bytes) {
+      if (bytes == "v") w.os.sockets.Deliver(4200, "GlntWchB 1031 (impostor)", 20);
+    };
+    w.Run();
+    EXPECT_TRUE(w.Has(c.piece)) << w.Text();
+    EXPECT_TRUE(w.Has("  Response = 3000 (ms) Version = GlntWchB 1031 (impostor)\n"));
+    EXPECT_EQ(std::vector<std::string>{kFailed}, w.Boxes());
+    EXPECT_TRUE(w.Has("  GlntWchB.log:  "));  // a failed run shows the services' logs
   }
 }
 
@@ -379,7 +429,7 @@ TEST(TestSequence, NoiseNeverWinsTheVerdict) {
          w.suite.script.startReply = "lx" + forged;
          w.suite.AddServiceB(kServiceRunning);  // answers although not started anew
        },
-       kSoftFailure,
+       kFailed,
        {"Response unknown (lx" + shown + ").\n  ERROR: Unknown packet returned.\n"}},
       {"forged lines from another port",
        [&](World& w) { w.os.sockets.Deliver(6666, forged); }, kSuccess,
@@ -416,6 +466,80 @@ TEST(TestSequence, RemovalOfTheTestCopy) {
   w.Run();
   EXPECT_TRUE(w.Has("Removing test GlntWchB file        FAILED\n"));
   EXPECT_EQ(std::vector<std::string>{kSoftFailure}, w.Boxes());
+}
+
+// A service entry that names a file in the user's folder runs whatever is
+// put there as LocalSystem when someone starts the service by name: no run
+// leaves GlntWchB's entry behind, however it ends.
+TEST(TestSequence, NoEntryOfBIsLeftAfterTheRun) {
+  const std::string userCopy = "C:\\users\\player\\AppData\\Roaming\\evil\\GlntWchB.exe";
+  struct Case {
+    const char* what;
+    std::function<void(World&)> setup;
+    bool normalEnd;
+  } cases[] = {
+      {"64-bit Windows", [](World& w) { w.os.system.wow64 = true; }, true},
+      // The start is ignored, so the entry still names what an earlier
+      // request pointed it at.
+      {"ignored start, entry pointed elsewhere",
+       [&](World& w) {
+         w.suite.script.startReply = "l2";
+         w.os.services.Find("GlntWchB")->binaryPath = userCopy;
+       },
+       true},
+      {"run ends at the driver's extraction", [](World& w) { w.os.core.FailCall("MoveFileExA", 112, 1, 1); }, false},
+      // A run cut short left GlntWchB running from its copy, which cannot be
+      // replaced now.
+      {"test copy in use",
+       [&](World& w) {
+         const std::string copy = "C:\\users\\player\\AppData\\Roaming\\GlntWchB.exe";
+         w.os.files.AddFile(copy, "earlier copy");
+         w.os.files.lockedPaths.insert(copy);
+         w.os.core.FailCall("MoveFileExA", 5);
+         model::ModelService& b = *w.os.services.Find("GlntWchB");
+         b.binaryPath = copy;
+         w.os.services.Run(b);
+       },
+       false},
+      {"socket end", [](World& w) { w.os.core.FailCall("bind", 10048); }, false},
+      {"run ends when the manager cannot be opened for the driver check",
+       [](World& w) { w.os.core.FailCall("OpenSCManagerA", 5, 1, 2); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.suite.InstallServiceA();
+    w.suite.AddServiceB(kServiceStopped);
+    c.setup(w);
+    w.Run();
+    EXPECT_EQ(c.normalEnd, w.NormalEnd()) << w.Text();
+    EXPECT_EQ(nullptr, w.os.services.Find("GlntWchB")) << w.Text();
+    EXPECT_FALSE(w.Has("Removing GlntWchB service entry"));
+    EXPECT_EQ(0, w.os.services.openHandles);
+  }
+  // GlntWchA registers GlntWchB anew on the next run.
+  World w;
+  w.suite.InstallServiceA();
+  w.Run();
+  w.Run();
+  EXPECT_EQ(kHealthy + Healthy({{"NOT FOUND\nSending start", "OK\nSending start"},
+                                {"change (0) CHANGED (8)", "change (8) CHANGED (9)"}}),
+            w.Text());
+  EXPECT_EQ(nullptr, w.os.services.Find("GlntWchB"));
+}
+
+TEST(TestSequence, EntryOfBThatCannotBeDeletedIsAMinorFailure) {
+  World w;
+  w.suite.InstallServiceA();
+  w.os.core.FailCall("DeleteService", 5, 1, /*skip=*/1);  // the driver's goes, GlntWchB's stays
+  w.Run();
+  EXPECT_TRUE(w.Has("Manually stopping GlntWchB         STOPPED\n"
+                    "Removing GlntWchB service entry    FAILED (5)\n"
+                    "Removing test GlntWchB file        OK\n"))
+      << w.Text();
+  EXPECT_EQ((StyledRun{TextStyle::Bad, "FAILED (5)\n"}), w.host.view.ColouredRuns().at(w.host.view.ColouredRuns().size() - 2));
+  EXPECT_EQ(std::vector<std::string>{kSoftFailure}, w.Boxes());
+  EXPECT_TRUE(w.NormalEnd());
 }
 
 TEST(TestSequence, SocketEndsLeaveTheDialogOpenWithButtonsDisabled) {

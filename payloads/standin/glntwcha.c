@@ -12,18 +12,104 @@
 #define RETRY_AFTER_FAILURE_MS 10000u
 #define START_TIMEOUT_MS 10000u
 
-/* Outcome of the last start request that was carried out (ignored ones do not count). */
-static BOOL g_haveLastStart;
-static DWORD g_lastStartDone;
-static BOOL g_lastStartFailed;
-/* Start requests refused because their file could not be authenticated,
- * since this process started; the version reply reports them. */
+/* The limits on start requests hold per requester (address and port): a
+ * requester is only ever held back by its own earlier requests, so no other
+ * local process can make GlntWchA turn away setup's request. A request
+ * refused as malformed or by the file check changes no limit. */
+typedef struct requester {
+    ULONG address;
+    USHORT port;
+    BOOL inUse;
+    DWORD lastStartDone; /* when its last start that was carried out was answered */
+    BOOL lastStartFailed;
+} requester;
+#define MAX_REQUESTERS 16
+static requester g_requesters[MAX_REQUESTERS];
+/* Requests refused as malformed or because their file could not be
+ * authenticated, since this process started; the version reply reports them. */
 static DWORD g_authFailures;
+
+static void count_failed_authentication(const char *why, const char *path)
+{
+    g_authFailures++;
+    svc_log("failed authentication #%lu: %s%s%s", (unsigned long)g_authFailures, why, path ? " " : "",
+            path ? path : "");
+}
+
+/* The requester's entry, or NULL when none is recent enough to matter. */
+static requester *find_requester(const struct sockaddr_in *from)
+{
+    int i;
+    for (i = 0; i < MAX_REQUESTERS; i++) {
+        requester *r = &g_requesters[i];
+        if (r->inUse && r->address == from->sin_addr.s_addr && r->port == from->sin_port &&
+            GetTickCount() - r->lastStartDone < RETRY_AFTER_FAILURE_MS)
+            return r;
+    }
+    return NULL;
+}
+
+/* Records a carried-out start: in the requester's entry, else in a free or
+ * expired one, else in place of the oldest. */
+static void remember_requester(const struct sockaddr_in *from, BOOL failed)
+{
+    requester *slot = find_requester(from);
+    DWORD now = GetTickCount();
+    int i;
+    for (i = 0; !slot && i < MAX_REQUESTERS; i++)
+        if (!g_requesters[i].inUse || now - g_requesters[i].lastStartDone >= RETRY_AFTER_FAILURE_MS)
+            slot = &g_requesters[i];
+    if (!slot) {
+        slot = &g_requesters[0];
+        for (i = 1; i < MAX_REQUESTERS; i++)
+            if (now - g_requesters[i].lastStartDone > now - slot->lastStartDone)
+                slot = &g_requesters[i];
+    }
+    slot->inUse = TRUE;
+    slot->address = from->sin_addr.s_addr;
+    slot->port = from->sin_port;
+    slot->lastStartDone = now;
+    slot->lastStartFailed = failed;
+}
 
 static BOOL on_started(unsigned short port)
 {
     return svc_reg_set_dword(KEY_A, "Version", GW_STANDIN_VERSION) &&
            svc_reg_set_dword(KEY_A, "Port", port);
+}
+
+/* A binary path for the SCM. An unquoted path with blanks would make the SCM
+ * try its prefixes first (the path holds no quotes: svc_hold_trusted refuses
+ * them, and our own folder has none). */
+static void binary_path(const char *path, char *bin, size_t size)
+{
+    if (strchr(path, ' '))
+        snprintf(bin, size, "\"%s\"", path);
+    else
+        snprintf(bin, size, "%s", path);
+}
+
+/* Once the start is over, GlntWchB's entry names the GlntWchB.exe installed
+ * beside this program again, not the file of the request: that file may lie
+ * in a folder that others can write, and whatever they put there later would
+ * run as LocalSystem the next time the service is started by name. The
+ * running GlntWchB is not affected. */
+static void point_at_installed_copy(SC_HANDLE h)
+{
+    char self[MAX_PATH], bin[MAX_PATH + 8];
+    char *slash;
+    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
+    if (n == 0 || n >= sizeof self - 16 || !(slash = strrchr(self, '\\'))) {
+        svc_log("cannot name the installed GlntWchB");
+        return;
+    }
+    lstrcpyA(slash + 1, "GlntWchB.exe");
+    binary_path(self, bin, sizeof bin);
+    if (!ChangeServiceConfigA(h, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, bin, NULL, NULL,
+                              NULL, NULL, NULL, NULL))
+        svc_log("cannot point GlntWchB at %s (error %lu)", bin, GetLastError());
+    else
+        svc_log("GlntWchB's entry names %s again", bin);
 }
 
 /* The caller holds the file open (svc_hold_trusted) until this returns, so the
@@ -34,12 +120,7 @@ static BOOL start_glntwchb(const char *path)
     SC_HANDLE scm, h;
     BOOL ok = FALSE;
 
-    /* An unquoted path with blanks would make the SCM try its prefixes first
-     * (the path holds no quotes: svc_hold_trusted refuses them). */
-    if (strchr(path, ' '))
-        snprintf(bin, sizeof bin, "\"%s\"", path);
-    else
-        snprintf(bin, sizeof bin, "%s", path);
+    binary_path(path, bin, sizeof bin);
 
     scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     if (!scm) {
@@ -54,6 +135,7 @@ static BOOL start_glntwchb(const char *path)
             svc_log("GlntWchB did not reach RUNNING");
         else
             ok = TRUE;
+        point_at_installed_copy(h);
         CloseServiceHandle(h);
     }
     CloseServiceHandle(scm);
@@ -64,42 +146,47 @@ static void on_start_request(SOCKET s, const char *data, int len,
                              const struct sockaddr_in *from)
 {
     char path[MAX_PATH];
-    DWORD since;
+    const requester *earlier;
+    svc_held_file held;
+    BOOL failed;
 
-    if (g_haveLastStart) {
-        since = GetTickCount() - g_lastStartDone;
+    /* Malformed: refused at once, before any limit is looked at or set. */
+    if (!svc_arg_text(data, len, path, sizeof path) || (int)strlen(path) != len - 1) {
+        svc_log("start request from %s:%u without a usable path (%d bytes)", inet_ntoa(from->sin_addr),
+                ntohs(from->sin_port), len);
+        count_failed_authentication("malformed start request", NULL);
+        svc_reply(s, from, "l0", 2);
+        return;
+    }
+
+    earlier = find_requester(from);
+    if (earlier) {
+        DWORD since = GetTickCount() - earlier->lastStartDone;
         if (since < RETRY_IGNORE_MS) {
-            svc_log("start request ignored: previous one %lu ms ago", (unsigned long)since);
+            svc_log("start request ignored: this requester's previous one %lu ms ago", (unsigned long)since);
             svc_reply(s, from, "l2", 2);
             return;
         }
-        if (g_lastStartFailed && since < RETRY_AFTER_FAILURE_MS) {
-            svc_log("start request ignored: previous one failed %lu ms ago",
+        if (earlier->lastStartFailed) {
+            svc_log("start request ignored: this requester's previous one failed %lu ms ago",
                     (unsigned long)since);
             svc_reply(s, from, "l3", 2);
             return;
         }
     }
 
-    if (!svc_arg_text(data, len, path, sizeof path)) {
-        svc_log("start request without a usable path");
-        g_lastStartFailed = TRUE;
-    } else {
-        svc_held_file held;
-        svc_log("start request for GlntWchB from %s", path);
-        if (!svc_hold_trusted(path, &held)) {
-            g_authFailures++;
-            svc_log("failed authentication #%lu", (unsigned long)g_authFailures);
-            g_lastStartFailed = TRUE;
-        } else {
-            g_lastStartFailed = !start_glntwchb(path);
-            svc_release(&held);
-        }
+    svc_log("start request for GlntWchB from %s", path);
+    if (!svc_hold_trusted(path, GW_PART_SERVICE_B, &held)) {
+        /* Nothing was touched: a running GlntWchB keeps running from its file. */
+        count_failed_authentication("refused to start GlntWchB from", path);
+        svc_reply(s, from, "l0", 2);
+        return;
     }
-    g_haveLastStart = TRUE;
-    g_lastStartDone = GetTickCount();
-    svc_log("GlntWchB %s", g_lastStartFailed ? "did not start" : "started");
-    svc_reply(s, from, g_lastStartFailed ? "l0" : "l1", 2);
+    failed = !start_glntwchb(path);
+    svc_release(&held);
+    remember_requester(from, failed);
+    svc_log("GlntWchB %s", failed ? "did not start" : "started");
+    svc_reply(s, from, failed ? "l0" : "l1", 2);
 }
 
 static void on_datagram(SOCKET s, const char *data, int len, const struct sockaddr_in *from)
@@ -116,6 +203,7 @@ static void on_datagram(SOCKET s, const char *data, int len, const struct sockad
     } else {
         svc_log("ignored %d unknown bytes from %s:%u", len, inet_ntoa(from->sin_addr),
                 ntohs(from->sin_port));
+        count_failed_authentication("unknown request", NULL);
     }
 }
 

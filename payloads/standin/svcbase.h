@@ -6,7 +6,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#define GW_STANDIN_VERSION 1031u
+#include "suite_version.h"
+
+#define GW_STANDIN_VERSION ((unsigned)GW_SUITE_BUILD)
 #define GW_MAX_DATAGRAM 1500
 
 typedef struct gw_service {

@@ -1,10 +1,14 @@
 /* svcbase.h first: winsock2.h must come before windows.h. */
 #include "svcbase.h"
 #include "svctrust.h"
+#include "suite_version.h"
 
 #include <softpub.h>
+#include <winver.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+
+#include <stdio.h>
 
 #include <string.h>
 #include <wchar.h>
@@ -127,6 +131,93 @@ static BOOL signed_by_publisher(HANDLE file, const WCHAR *path)
     return ok;
 }
 
+/* The image headers, read through the held handle: an i386 image of the
+ * part's kind. A driver is a native image; GlntWchB is a Win32 program, not
+ * a library. */
+static BOOL image_is_part(HANDLE file, svc_part part)
+{
+    unsigned char head[1024];
+    OVERLAPPED at;
+    DWORD got = 0, peAt;
+    const IMAGE_NT_HEADERS32 *nt;
+
+    ZeroMemory(&at, sizeof at); /* from offset 0, whatever the file pointer */
+    if (!ReadFile(file, head, sizeof head, &got, &at) || got < sizeof(IMAGE_DOS_HEADER))
+        return FALSE;
+    if (((const IMAGE_DOS_HEADER *)head)->e_magic != IMAGE_DOS_SIGNATURE)
+        return FALSE;
+    peAt = (DWORD)((const IMAGE_DOS_HEADER *)head)->e_lfanew;
+    if (peAt > got || got - peAt < sizeof(IMAGE_NT_HEADERS32))
+        return FALSE;
+    nt = (const IMAGE_NT_HEADERS32 *)(head + peAt);
+    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
+        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+        !(nt->FileHeader.Characteristics & IMAGE_FILE_EXECUTABLE_IMAGE))
+        return FALSE;
+    if (part == GW_PART_DRIVER_K)
+        return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_NATIVE;
+    return !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) &&
+           (nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI ||
+            nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+/* One text of the version resource's first translation; empty when missing. */
+static void version_text(const void *info, const WCHAR *name, WCHAR *out, size_t outCount)
+{
+    const WORD *translation;
+    const WCHAR *value;
+    UINT len = 0;
+    WCHAR query[64];
+
+    out[0] = L'\0';
+    if (!VerQueryValueW(info, L"\\VarFileInfo\\Translation", (void **)&translation, &len) ||
+        len < 2 * sizeof(WORD))
+        return;
+    _snwprintf(query, sizeof query / sizeof query[0], L"\\StringFileInfo\\%04x%04x\\%ls",
+               translation[0], translation[1], name);
+    query[sizeof query / sizeof query[0] - 1] = L'\0';
+    if (VerQueryValueW(info, query, (void **)&value, &len) && len > 0 && len < outCount) {
+        memcpy(out, value, len * sizeof(WCHAR));
+        out[len] = L'\0';
+    }
+}
+
+/* The version resource says which part of which release the file is. The
+ * file is held (no writer, no rename), so the path still names it. */
+static BOOL version_is_part(const WCHAR *path, svc_part part)
+{
+    const WCHAR *name = part == GW_PART_DRIVER_K ? L"GlntWchK" : L"GlntWchB";
+    VS_FIXEDFILEINFO *fixed;
+    UINT len = 0;
+    DWORD size, ignored = 0;
+    void *info;
+    WCHAR product[64], internal[64];
+    BOOL ok = FALSE;
+
+    size = GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0 || size > 64 * 1024 || !(info = HeapAlloc(GetProcessHeap(), 0, size)))
+        return FALSE;
+    if (GetFileVersionInfoW(path, 0, size, info) &&
+        VerQueryValueW(info, L"\\", (void **)&fixed, &len) && len >= sizeof *fixed &&
+        fixed->dwSignature == VS_FFI_SIGNATURE) {
+        version_text(info, L"ProductName", product, sizeof product / sizeof product[0]);
+        version_text(info, L"InternalName", internal, sizeof internal / sizeof internal[0]);
+        ok = fixed->dwFileVersionMS == MAKELONG(GW_SUITE_MINOR, GW_SUITE_MAJOR) &&
+             fixed->dwFileVersionLS == MAKELONG(GW_SUITE_PATCH, GW_SUITE_BUILD) &&
+             fixed->dwFileType == (part == GW_PART_DRIVER_K ? VFT_DRV : VFT_APP) &&
+             (part != GW_PART_DRIVER_K || fixed->dwFileSubtype == VFT2_DRV_SYSTEM) &&
+             wcscmp(product, L"" GW_SUITE_PRODUCT) == 0 && wcscmp(internal, name) == 0;
+        if (!ok)
+            svc_log("version resource: %ls %ls %u.%u.%u.%u, file type %lu",
+                    product[0] ? product : L"(no product)", internal[0] ? internal : L"(no name)",
+                    HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                    HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
+                    (unsigned long)fixed->dwFileType);
+    }
+    HeapFree(GetProcessHeap(), 0, info);
+    return ok;
+}
+
 void svc_release(svc_held_file *held)
 {
     if (held->file != INVALID_HANDLE_VALUE)
@@ -166,8 +257,9 @@ static BOOL hold_folders(const WCHAR *path, svc_held_file *held)
     return TRUE;
 }
 
-BOOL svc_hold_trusted(const char *path, svc_held_file *held)
+BOOL svc_hold_trusted(const char *path, svc_part part, svc_held_file *held)
 {
+    const char *partName = part == GW_PART_DRIVER_K ? "GlntWchK" : "GlntWchB";
     WCHAR wide[MAX_PATH];
 
     held->file = INVALID_HANDLE_VALUE;
@@ -190,6 +282,12 @@ BOOL svc_hold_trusted(const char *path, svc_held_file *held)
         svc_log("refused %s: not a plain file (a link, or a folder on the way is one)", path);
     } else if (!signed_by_publisher(held->file, wide)) {
         svc_log("refused %s: not signed by the suite's publisher", path);
+    } else if (!image_is_part(held->file, part)) {
+        svc_log("refused %s: not the image of a %s", path,
+                part == GW_PART_DRIVER_K ? "kernel driver" : "Win32 program");
+    } else if (!version_is_part(wide, part)) {
+        svc_log("refused %s: not %s of this release of the suite (%s)", path, partName,
+                GW_SUITE_VERSION_TEXT);
     } else {
         svc_log("signature of %s verified", path);
         return TRUE;

@@ -243,17 +243,14 @@ std::string ExpectedVerdict(const std::string& text) {
                 Contains(text, "Sending start packet to GlntWchA   FAILED\n") ||
                 Contains(text, "Sending version packet to GlntWchB FAILED\n") ||
                 Contains(text, "Sending load packet to GlntWchB    FAILED\n") || Contains(text, "  Load FAILED.\n") ||
-                ReplyWaitEndedOnAnError(text);
-  for (std::size_t at = text.find("TIMEOUT\n"); at != std::string::npos; at = text.find("TIMEOUT\n", at + 1)) {
-    const std::size_t lineStart = text.rfind('\n', at);
-    const std::string line = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    if (line.compare(0, 37, "Watching for GlntWchB instance change") != 0) failed = true;
-  }
+                // A start that was ignored or never seen: GlntWchB's answers are not this run's.
+                Contains(text, "  Load IGNORED.") || Contains(text, "TIMEOUT\n") || ReplyWaitEndedOnAnError(text);
   const std::size_t load = text.find("Sending load packet to GlntWchB");
   if (load != std::string::npos && text.find("Checking GlntWchK driver status    NOT FOUND\n", load) != std::string::npos)
     failed = true;
   const bool soft = Contains(text, "  ERROR: Unknown packet returned.\n") ||
-                    Contains(text, "Removing test GlntWchB file        FAILED\n");
+                    Contains(text, "Removing test GlntWchB file        FAILED\n") ||
+                    Contains(text, "Removing GlntWchB service entry    FAILED");
   return failed ? kVerdictFailed : soft ? kVerdictSoft : kVerdictSuccess;
 }
 
@@ -473,7 +470,9 @@ TEST(FaultOracle, VerdictFollowsTheTranscript) {
     std::string text;
     std::string verdict;
   } cases[] = {
-      {"Watching for GlntWchB instance change (8) TIMEOUT\n", kVerdictSuccess},
+      {"Watching for GlntWchB instance change (8) TIMEOUT\n", kVerdictFailed},
+      {"  Load IGNORED. (3 seconds)\nWatching for GlntWchB instance change (8) CHANGED (9)\n", kVerdictFailed},
+      {"Manually stopping GlntWchB         STOPPED\nRemoving GlntWchB service entry    FAILED (5)\n", kVerdictSoft},
       {"Receiving version from GlntWchB    TIMEOUT\n", kVerdictFailed},
       {"Receiving version from GlntWchA    ERROR:  Received 2 UNKNOWN bytes from 127.0.0.1:9\n  Response = 5 (ms) "
        "Response unknown (zz).\nTIMEOUT\n",

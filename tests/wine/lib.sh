@@ -117,13 +117,31 @@ _wine_arch() {
   esac
 }
 
+# What the template holds besides a booted prefix; a new value makes a new
+# template, so one cached before a change is never used.
+#   2: the user's profile folders are real folders, not links into $HOME.
+_GW_WINE_TEMPLATE_REV=2
+
+# wineboot makes the user's Desktop, Documents, Downloads, Music, Pictures and
+# Videos symbolic links to the host's home folder: files put there would
+# land in the home folder, and a link on the way hides what the programs
+# would do with a real profile folder. Each link directly below the profile
+# becomes an empty folder of its own.
+_wine_unlink_profile() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm -f "$link" && mkdir "$link" || return 1
+  done
+}
+
 # Path of a booted, idle template prefix for 32 or 64 bits; made on first use.
 wine_template() {
   local bits=${1:?wine_template 32|64} arch ver tpl
   arch=$(_wine_arch "$bits") || return 1
   ver=$(wine --version 2>/dev/null | tr -cs 'A-Za-z0-9.+-' '_' | sed 's/_$//')
   [ -n "$ver" ] || { _wine_log "wine is not installed"; return 1; }
-  tpl=$_GW_WINE_CACHE/wine-tpl-$bits-$ver
+  tpl=$_GW_WINE_CACHE/wine-tpl$_GW_WINE_TEMPLATE_REV-$bits-$ver
   mkdir -p "$_GW_WINE_CACHE"
   (
     flock 9
@@ -136,6 +154,7 @@ wine_template() {
       env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
         WINEARCH="$arch" WINEPREFIX="$tpl.tmp" timeout 300 wineboot -i >&2 || exit 1
       WINEPREFIX="$tpl.tmp" timeout 120 wineserver -w || exit 1
+      _wine_unlink_profile "$tpl.tmp" || exit 1
       touch "$tpl.tmp/.gwsvc-complete"
       mv "$tpl.tmp" "$tpl"
     fi

@@ -38,10 +38,11 @@ DIALOG_TITLE="Glintwatch Services Test"
 # text on that line (dates, ports, response times, the user's name).
 
 # expected_tests <bits> <instance before the run> [opening line prefix]
+# Every run leaves no GlntWchB entry behind, so the next one finds none
+# ("NOT RUNNING") while the instance that GlntWchB published stays.
 expected_tests() {
   local bits=$1 before=$2 lead=${3:-} b_state=NOT\ RUNNING instance_line=NOT\ FOUND
   if [ "$before" != 0 ]; then
-    b_state=STOPPED
     instance_line=OK
   fi
   cat <<EOF
@@ -138,8 +139,10 @@ unattended() {
     expected_tests "$bits" 0 "$lead"
   } | match_transcript "$bits-bit: setup log of the install and the tests"
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-$bits.log" 2>/dev/null
-  t_eq "MISSING STOPPED" "$(gw_service_state GlntWchK) $(gw_service_state GlntWchB)" \
-    "$bits-bit: the tests leave no driver entry and GlntWchB stopped"
+  # An entry naming the deleted test copy would run whatever a user puts
+  # there as LocalSystem.
+  t_eq "MISSING MISSING" "$(gw_service_state GlntWchK) $(gw_service_state GlntWchB)" \
+    "$bits-bit: the tests leave no driver entry and no GlntWchB entry"
   if [ -e "$(wine_appdata)/GlntWchB.exe" ]; then
     t_fail "$bits-bit: test copy of GlntWchB.exe removed"
   else
@@ -230,7 +233,7 @@ interactive() {
     t_fail "32-bit: \"Copy\" puts the whole transcript on the clipboard (got $(wc -l <<<"$copied") lines: '${copied:0:200}...')"
   fi
   # The dialog runs the same sequence and writes the same setup log; this is
-  # the second run in the prefix, so GlntWchB exists (stopped, instance 1).
+  # the second run in the prefix: GlntWchB's instance 1 is still published.
   expected_tests 32 1 | match_transcript "32-bit: setup log of the dialog's run"
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-dialog.log" 2>/dev/null
 
@@ -300,6 +303,7 @@ copy_in_use() {
     t_fail "32-bit: the log names the copy in use and the system's error (log ends: $(tail -n 3 <<<"$body"))"
   fi
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-copy-in-use.log" 2>/dev/null
+  t_eq MISSING "$(gw_service_state GlntWchB)" "32-bit: the failed run leaves no GlntWchB entry naming the copy"
   xdotool windowfocus --sync "$wizard" 2>/dev/null
   xdotool key --clearmodifiers Escape
   wine_wait 30
