@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -26,6 +29,54 @@ std::string FolderOf(const std::string& path) {
 bool IsPlainFileOrMissing(const PathFacts& facts) {
   if (!facts.exists) return true;
   return !facts.reparsePoint && !facts.directory && facts.links == 1;
+}
+
+// Takes what a writer is given and compares it with a file's bytes instead
+// of writing it.
+class Comparison : public FileWriter {
+ public:
+  explicit Comparison(std::unique_ptr<FileReader> reader) : reader_(std::move(reader)) {}
+  bool Write(const void* data, std::size_t size) override {
+    const auto* expected = static_cast<const unsigned char*>(data);
+    while (size != 0 && same_) {
+      const std::size_t piece = size < sizeof buffer_ ? size : sizeof buffer_;
+      if (!ReadFully(piece) || std::memcmp(buffer_, expected, piece) != 0) same_ = false;
+      expected += piece;
+      size -= piece;
+    }
+    return same_;
+  }
+  // True when the file ended where the writing did.
+  bool Close() override { return same_ && reader_->Read(buffer_, 1) == 0; }
+
+ private:
+  bool ReadFully(std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      const std::size_t read = reader_->Read(buffer_ + got, size - got);
+      if (read == 0) return false;
+      got += read;
+    }
+    return true;
+  }
+  std::unique_ptr<FileReader> reader_;
+  unsigned char buffer_[64 * 1024];
+  bool same_ = true;
+};
+
+// A file another program runs or holds open cannot be replaced, but when it
+// already holds exactly what would have been written there is nothing to
+// replace. Any other content still fails: the caller must not take a file
+// it did not write for one it did.
+bool InUseWithTheSameBytes(const std::string& target, std::uint32_t error,
+                           const std::function<bool(FileWriter&)>& write) {
+  if (error != kErrorAccessDenied && error != kErrorSharingViolation) return false;
+  const PathFacts facts = Os().files.Inspect(target);
+  if (!facts.exists || !IsPlainFileOrMissing(facts)) return false;
+  auto reader = Os().files.OpenForRead(target);
+  if (!reader) return false;
+  auto comparison = std::make_unique<Comparison>(std::move(reader));
+  return write(*comparison) && comparison->Close();
 }
 
 }  // namespace
@@ -64,6 +115,10 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   // outlives the clean-up, for callers that report it.
   const std::uint32_t error = Os().system.LastError();
   files.RemoveFile(temp);
+  if (whole && InUseWithTheSameBytes(target, error, write)) {
+    Os().system.SetLastError(0);
+    return true;
+  }
   Os().system.SetLastError(error);
   return false;
 }

@@ -316,7 +316,13 @@ bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
   std::string source = Normalise(from), target = Normalise(to);
   const std::string holder = Resolve(source);
   auto found = files_.find(holder);
-  if (found == files_.end() || IsLocked(target) || !ParentExists(target) || dirs_.count(target)) return false;
+  // A locked name, at either end, is one another program holds open without
+  // delete sharing (or runs): the rename is refused as in use.
+  if (found != files_.end() && (IsLocked(source) || IsLocked(target))) {
+    core_.lastError = kErrorSharingViolation;
+    return false;
+  }
+  if (found == files_.end() || !ParentExists(target) || dirs_.count(target)) return false;
   std::string contents = found->second;
   EraseName(source);
   hardLinks_.erase(target);

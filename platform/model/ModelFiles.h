@@ -26,7 +26,7 @@ class ModelFiles : public FileSystemApi {
   // Every file name (normalised) directly in a folder, hard links included.
   std::vector<std::string> FilesIn(const std::string& folder) const;
   std::string Contents(const std::string& path) const;
-  std::set<std::string> lockedPaths;      // cannot be written, replaced or removed
+  std::set<std::string> lockedPaths;      // cannot be written, replaced, renamed or removed
   // Names that are symbolic links or junctions (a folder or file with that
   // name must exist as well, unless the link dangles).
   std::set<std::string> reparsePoints;
