@@ -33,12 +33,12 @@ void CheckGameFolder(RunContext& run) {
     run.transcript.Text("ERROR - Install drectory doesn't exist\n");
     run.transcript.Ok();
     run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run.host, "create");
+    FailGameConfiguration(run, "create");
   }
   // The client files could be written, but not the configuration beside them.
   if (files.DirExists(folders.client + "\\gwclgame.cfg")) {
     run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run.host, "create");
+    FailGameConfiguration(run, "create");
   }
 }
 
