@@ -125,21 +125,51 @@ TEST_F(RunTest, FirstInstallThatFailsRestoresNothing) {
   EXPECT_EQ(1, os.core.CountCalls("StartServiceA"));
 }
 
-// When neither file runs, the one line says why; the earlier file is back in
-// its place for whoever repairs the machine.
+// When neither file can be made to run, the one line says why; the earlier
+// file is back in its place for whoever repairs the machine.
 TEST_F(RunTest, SuiteThatCannotBeRestoredSaysWhy) {
-  InstallSuite();
-  os.core.FailCall("StartServiceA", 1053, 3);
-  UseCommandLine({"-i", "--no-display", "--i-accept-the-gw-eula"});
-  EXPECT_EQ(7, Run());
-  const std::string text = host.view.Text();
-  EXPECT_NE(std::string::npos,
-            text.find(Pad("Starting Glintwatch service") + "ERROR\n" +
-                      "\nERROR - Glintwatch service not restored: GlntWchA cannot be started (error 1053)\n" +
-                      kStoppedUnattended))
-      << text;
-  EXPECT_EQ("old A", os.files.Contents(kServiceAPath));
-  EXPECT_FALSE(os.files.HasFile(kAside));
+  struct Case {
+    const char* name;
+    std::function<void(model::ModelPlatform&)> setup;
+    int exitCode;
+    std::string reason;
+  } cases[] = {
+      {"does not start", [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 1053, -1); }, 7,
+       "GlntWchA cannot be started (error 1053)"},
+      {"cannot be created", [](model::ModelPlatform& os) { os.core.FailCall("CreateServiceA", 5, -1); }, 5,
+       "GlntWchA cannot be created (error 5: Access is denied.)"},
+      // The run's own three opens succeed; every later one fails.
+      {"no service manager",
+       [](model::ModelPlatform& os) {
+         os.core.FailCall("StartServiceA", 1053);
+         os.core.FailCall("OpenSCManagerA", 5, -1, 3);
+       },
+       7, "the service control manager cannot be opened (error 5: Access is denied.)"},
+      // The staged copy and the new file in place pass; no check passes after.
+      {"no file passes its check",
+       [](model::ModelPlatform& os) {
+         os.core.FailCall("StartServiceA", 1053);
+         os.core.FailCall("CryptQueryObject", 5, -1, 2);
+       },
+       7, "\"C:\\windows\\system32\\GlntWchA.exe\" failed its authenticity check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(fresh.system.executablePath, "setup program bytes");
+    fresh.trust.signatures[L"C:\\windows\\system32\\GlntWchA.exe"] = {};
+    fresh.services.Add("GlntWchA", kServiceRunning);
+    fresh.files.AddFile(kServiceAPath, "old A");
+    c.setup(fresh);
+    ReadArgs({"-i", "--no-display", "--i-accept-the-gw-eula"});
+    FakeRunHost freshHost(fresh.core);
+    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { RunInstallOrUninstall(freshHost); }));
+    const std::string text = freshHost.view.Text();
+    const std::string line = "\nERROR - Glintwatch service not restored: " + c.reason + "\n";
+    EXPECT_NE(std::string::npos, text.find(line)) << text;
+    EXPECT_EQ("old A", fresh.files.Contents(kServiceAPath));
+    EXPECT_FALSE(fresh.files.HasFile(kAside));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -39,45 +40,30 @@ class Comparison : public FileWriter {
   bool Write(const void* data, std::size_t size) override {
     const auto* expected = static_cast<const unsigned char*>(data);
     while (size != 0 && same_) {
-      const std::size_t piece = size < sizeof buffer_ ? size : sizeof buffer_;
-      if (!ReadFully(piece) || std::memcmp(buffer_, expected, piece) != 0) same_ = false;
+      const std::size_t piece = size < buffer_.size() ? size : buffer_.size();
+      if (!ReadFully(piece) || std::memcmp(buffer_.data(), expected, piece) != 0) same_ = false;
       expected += piece;
       size -= piece;
     }
     return same_;
   }
   // True when the file ended where the writing did.
-  bool Close() override { return same_ && reader_->Read(buffer_, 1) == 0; }
+  bool Close() override { return same_ && reader_->Read(buffer_.data(), 1) == 0; }
 
  private:
   bool ReadFully(std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-      const std::size_t read = reader_->Read(buffer_ + got, size - got);
+      const std::size_t read = reader_->Read(buffer_.data() + got, size - got);
       if (read == 0) return false;
       got += read;
     }
     return true;
   }
   std::unique_ptr<FileReader> reader_;
-  unsigned char buffer_[64 * 1024];
+  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(64 * 1024);
   bool same_ = true;
 };
-
-// A file another program runs or holds open cannot be replaced, but when it
-// already holds exactly what would have been written there is nothing to
-// replace. Any other content still fails: the caller must not take a file
-// it did not write for one it did.
-bool InUseWithTheSameBytes(const std::string& target, std::uint32_t error,
-                           const std::function<bool(FileWriter&)>& write) {
-  if (error != kErrorAccessDenied && error != kErrorSharingViolation) return false;
-  const PathFacts facts = Os().files.Inspect(target);
-  if (!facts.exists || !IsPlainFileOrMissing(facts)) return false;
-  auto reader = Os().files.OpenForRead(target);
-  if (!reader) return false;
-  auto comparison = std::make_unique<Comparison>(std::move(reader));
-  return write(*comparison) && comparison->Close();
-}
 
 }  // namespace
 
@@ -115,12 +101,16 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   // outlives the clean-up, for callers that report it.
   const std::uint32_t error = Os().system.LastError();
   files.RemoveFile(temp);
-  if (whole && InUseWithTheSameBytes(target, error, write)) {
-    Os().system.SetLastError(0);
-    return true;
-  }
   Os().system.SetLastError(error);
   return false;
+}
+
+bool HoldsExactly(const std::string& target, const std::function<bool(FileWriter&)>& write) {
+  if (!IsPlainFileOrMissing(Os().files.Inspect(target))) return false;
+  auto reader = Os().files.OpenForRead(target);
+  if (!reader) return false;
+  Comparison comparison(std::move(reader));
+  return write(comparison) && comparison.Close();
 }
 
 bool ReplaceWholeFileWith(const std::string& target, const void* data, std::size_t size) {

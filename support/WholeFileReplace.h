@@ -17,17 +17,17 @@ constexpr int kTemporaryNameTries = 16;
 // target as it was and no temporary file left, when anything fails, and
 // without writing anything when the target is a link (reparse point) or a
 // file with more than one hard link. On a failure the last error is the
-// failing call's. A target that cannot be replaced because it is in use
-// (access denied or a sharing violation) but already holds exactly the bytes
-// `write` gives counts as replaced: `write` is then called a second time,
-// with a writer that compares instead of writing, so it must give the same
-// bytes every time.
+// failing call's.
 bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWriter&)>& write);
 // The same with bytes that are all at hand.
 bool ReplaceWholeFileWith(const std::string& target, const void* data, std::size_t size);
 inline bool ReplaceWholeFileWith(const std::string& target, const std::string& contents) {
   return ReplaceWholeFileWith(target, contents.data(), contents.size());
 }
+
+// Whether `target`, a plain file, holds exactly the bytes `write` gives (it is
+// handed a writer that compares instead of writing). Nothing is written.
+bool HoldsExactly(const std::string& target, const std::function<bool(FileWriter&)>& write);
 
 // "~gw" and eight hex digits from the system's random source, ".tmp": short,
 // so that it fits beside any target name.
