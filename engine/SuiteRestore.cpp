@@ -63,7 +63,8 @@ bool SuiteRestore::KeepEarlierAside() {
 
 void SuiteRestore::Release() {
   done_ = true;
-  if (asideKept_) Os().files.RemoveFile(asidePath_);
+  // Also one that a run killed before its end left behind.
+  if (!asidePath_.empty()) Os().files.RemoveFile(asidePath_);
   asideKept_ = false;
 }
 

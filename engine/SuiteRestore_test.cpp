@@ -125,6 +125,24 @@ TEST_F(RunTest, FirstInstallThatFailsRestoresNothing) {
   EXPECT_EQ(1, os.core.CountCalls("StartServiceA"));
 }
 
+// With no-errors-gwa a failed creation does not end the run: the suite is
+// put back there, and the run goes on to its end.
+TEST_F(RunTest, NoErrorsGwaRunRestoresAndGoesOn) {
+  InstallSuite();
+  os.files.AddFile(kAside, "left by a killed run");
+  options.noErrorsA = true;
+  os.core.FailCall("CreateServiceA", 5);
+  EXPECT_EQ(-1, Run());
+  EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - OK\n" + kExtracted + Pad("Installing Glintwatch service") +
+                "serviceInstallFile does exist\n" + Pad("Checking Glintwatch service status") + kRestoredNew +
+                kFirewall + kFinished,
+            host.view.Text());
+  ASSERT_NE(nullptr, os.services.Find("GlntWchA"));
+  EXPECT_EQ(kServiceRunning, os.services.Find("GlntWchA")->state);
+  EXPECT_NE("old A", os.files.Contents(kServiceAPath));
+  EXPECT_FALSE(os.files.HasFile(kAside));
+}
+
 // When neither file can be made to run, the one line says why; the earlier
 // file is back in its place for whoever repairs the machine.
 TEST_F(RunTest, SuiteThatCannotBeRestoredSaysWhy) {
