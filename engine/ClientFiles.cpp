@@ -65,14 +65,6 @@ std::vector<ClientFile> ClientFileTable(const ClientFolders& folders) {
   };
 }
 
-[[noreturn]] void FailConfiguration(TextView& view, RunHost& host, const char* verb) {
-  Transcript(view).Text(Format("ERROR - Failed to %s \"gwclgame.cfg\"\n", verb));
-  ShowMessage(Format("  **ERROR:  Cannot %s \"gwclgame.cfg\".  Please make sure that the install path specified "
-                     "exists and that you have full access to it.",
-                     verb));
-  host.ForceClose();
-  EndProcess(kExitNoRights);
-}
 
 // Reads the file's lines only to prove they can be read; nothing is kept.
 bool CanReadLines(FileSystemApi& files, const std::string& path) {
@@ -103,7 +95,13 @@ std::unique_ptr<FolderHold> HoldOwnFolder(FileSystemApi& files, const std::strin
 
 }  // namespace
 
-void FailGameConfiguration(RunHost& host, const char* verb) { FailConfiguration(host.View(), host, verb); }
+void FailGameConfiguration(RunContext& run, const char* verb) {
+  run.transcript.Text(Format("ERROR - Failed to %s \"gwclgame.cfg\"\n", verb));
+  ShowMessage(Format("  **ERROR:  Cannot %s \"gwclgame.cfg\".  Please make sure that the install path specified "
+                     "exists and that you have full access to it.",
+                     verb));
+  ClosePageAndExit(run, kExitNoRights);
+}
 
 ClientFolders MakeClientFolders(const std::string& gameFolder) {
   return {gameFolder + "\\gw", gameFolder + "\\gw\\htm", gameFolder + "\\gw\\dll"};
@@ -131,10 +129,9 @@ void InstallClientFiles(TextView& view, const std::string& gameFolder, const Cli
   out.Ok();
 }
 
-void EnableGameClient(RunHost& host, const ClientFolders& folders) {
+void EnableGameClient(RunContext& run, const ClientFolders& folders) {
   FileSystemApi& files = Os().files;
-  TextView& view = host.View();
-  Transcript(view).Label("Enabling Glintwatch Client");
+  run.transcript.Label("Enabling Glintwatch Client");
   const std::string path = folders.client + "\\gwclgame.cfg";
 
   const std::unique_ptr<FolderHold> held = HoldOwnFolder(files, folders.client);
@@ -142,14 +139,14 @@ void EnableGameClient(RunHost& host, const ClientFolders& folders) {
   if (!files.FileExists(path)) {
     // CREATE_NEW: a dangling link planted under the name is not followed.
     auto created = linkedFolder ? nullptr : files.CreateNew(path);
-    if (!created || !created->Close()) FailConfiguration(view, host, "create");
+    if (!created || !created->Close()) FailGameConfiguration(run, "create");
   }
   // Nothing the file held survives: it is read only to prove it can be.
-  if (!CanReadLines(files, path)) FailConfiguration(view, host, "open");
+  if (!CanReadLines(files, path)) FailGameConfiguration(run, "open");
   // Written whole beside it, then put in its place: the game never reads a
   // half-written configuration.
-  if (linkedFolder || !ReplaceWholeFileWith(path, kGameClientLine)) FailConfiguration(view, host, "write to");
-  Transcript(view).Ok();
+  if (linkedFolder || !ReplaceWholeFileWith(path, kGameClientLine)) FailGameConfiguration(run, "write to");
+  run.transcript.Ok();
 }
 
 }  // namespace gw

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/RunHost.h"
+#include "engine/RunSteps.h"
 
 namespace gw {
 
@@ -13,10 +13,10 @@ struct ClientFolders {
 
 ClientFolders MakeClientFolders(const std::string& gameFolder);
 void InstallClientFiles(TextView& view, const std::string& gameFolder, const ClientFolders& folders);
-// Writes gwclgame.cfg; a failure ends the process with exit code 6.
-void EnableGameClient(RunHost& host, const ClientFolders& folders);
+// Writes gwclgame.cfg; a failure ends the run's process with exit code 6.
+void EnableGameClient(RunContext& run, const ClientFolders& folders);
 // The end of a failed gwclgame.cfg step (`verb`: "create", "open", "write
 // to"): its line, its box, exit code 6.
-[[noreturn]] void FailGameConfiguration(RunHost& host, const char* verb);
+[[noreturn]] void FailGameConfiguration(RunContext& run, const char* verb);
 
 }  // namespace gw

@@ -36,7 +36,10 @@ class ClientFilesTest : public ModelTest {
 
   void Install() { InstallClientFiles(host.view, kGame, MakeClientFolders(kGame)); }
   int Enable() {
-    return ExitCodeOf([&] { EnableGameClient(host, MakeClientFolders(kGame)); });
+    return ExitCodeOf([&] {
+      RunContext run(host);
+      EnableGameClient(run, MakeClientFolders(kGame));
+    });
   }
   // Each client file already there, holding its own name.
   void AddOldFiles() {
@@ -180,7 +183,10 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
       c.fail(fresh);
       options.noDisplay = noDisplay;
       FakeRunHost freshHost(fresh.core);
-      EXPECT_EQ(6, ExitCodeOf([&] { EnableGameClient(freshHost, MakeClientFolders(kGame)); }));
+      EXPECT_EQ(6, ExitCodeOf([&] {
+        RunContext run(freshHost);
+        EnableGameClient(run, MakeClientFolders(kGame));
+      }));
       EXPECT_EQ(Pad("Enabling Glintwatch Client") + c.line, freshHost.view.Text());
       EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{c.box}, fresh.ui.BoxTexts());
       EXPECT_EQ(std::vector<std::string>{"force-close"}, freshHost.events);
@@ -243,7 +249,10 @@ TEST_F(ClientFilesTest, PlantedLinksGetNoWrites) {
     c.plant(fresh);
     FakeRunHost freshHost(fresh.core);
     InstallClientFiles(freshHost.view, kGame, MakeClientFolders(kGame));
-    const int code = ExitCodeOf([&] { EnableGameClient(freshHost, MakeClientFolders(kGame)); });
+    const int code = ExitCodeOf([&] {
+        RunContext run(freshHost);
+        EnableGameClient(run, MakeClientFolders(kGame));
+      });
     EXPECT_EQ(c.exitCode, code);
     EXPECT_EQ(systemText, fresh.files.Contents(systemIni));
     std::string expected = Pad("Installing Glintwatch DLLs");
@@ -296,7 +305,10 @@ TEST_F(ClientFilesTest, LongGameFolderStillGetsEveryFile) {
   ASSERT_EQ(236u, game.size());
   os.files.AddDir(game);
   InstallClientFiles(host.view, game, MakeClientFolders(game));
-  EXPECT_EQ(-1, ExitCodeOf([&] { EnableGameClient(host, MakeClientFolders(game)); }));
+  EXPECT_EQ(-1, ExitCodeOf([&] {
+    RunContext run(host);
+    EnableGameClient(run, MakeClientFolders(game));
+  }));
   EXPECT_EQ(kInstalled + kEnabled, host.view.Text());
   for (const char* name : {"\\gw\\htm\\wc002297.htm", "\\gw\\htm\\wa001375.htm", "\\gw\\dll\\wc002297.dll",
                            "\\gw\\dll\\wa001375.dll"}) {

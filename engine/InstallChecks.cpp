@@ -18,26 +18,27 @@ namespace {
 // The new GlntWchA.exe waits under this name beside the old one.
 constexpr const char* kStagedSuffix = ".gwnew";
 
-// Missing, a file, an empty name or a share that does not answer: the
-// client file steps would find no folder and gwclgame.cfg could not be
-// created. Their lines, box and exit code come here, before anything is
-// stopped, instead of after.
+// Missing, a file, an empty name, a share that does not answer, or a game
+// folder whose "gw" is a file: the client file steps would find no folder to
+// write into and gwclgame.cfg could not be created. Their lines, box and
+// exit code come here, before anything is stopped, instead of after; a
+// folder that cannot be used reads the same whichever way it cannot be.
 void CheckGameFolder(RunContext& run) {
   const SetupOptions& options = Options();
   if (!options.installDlls) return;
   FileSystemApi& files = Os().files;
-  if (!files.DirExists(options.dllPath)) {
+  const ClientFolders folders = MakeClientFolders(options.dllPath);
+  if (!files.DirExists(options.dllPath) || files.FileExists(folders.client)) {
     run.transcript.Label("Installing Glintwatch DLLs");
     run.transcript.Text("ERROR - Install drectory doesn't exist\n");
     run.transcript.Ok();
     run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run.host, "create");
+    FailGameConfiguration(run, "create");
   }
-  // A "gw" that is a file, or a gwclgame.cfg that is a folder.
-  const ClientFolders folders = MakeClientFolders(options.dllPath);
-  if (files.FileExists(folders.client) || files.DirExists(folders.client + "\\gwclgame.cfg")) {
+  // The client files could be written, but not the configuration beside them.
+  if (files.DirExists(folders.client + "\\gwclgame.cfg")) {
     run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run.host, "create");
+    FailGameConfiguration(run, "create");
   }
 }
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](model::ModelPlatform&) {}, 6, kNoGameFolder, kCreateBox},
         KeptCase{"ClientFolderIsAFile", {"--install-dlls", "C:\\Games\\Quillbarrow"},
                  [](model::ModelPlatform& os) { os.files.AddFile("C:\\Games\\Quillbarrow\\gw", "not a folder"); }, 6,
-                 kNoConfiguration, kCreateBox},
+                 kNoGameFolder, kCreateBox},
         KeptCase{"ConfigurationIsAFolder", {"--install-dlls", "C:\\Games\\Quillbarrow"},
                  [](model::ModelPlatform& os) { os.files.AddDir("C:\\Games\\Quillbarrow\\gw\\gwclgame.cfg"); }, 6,
                  kNoConfiguration, kCreateBox},

@@ -78,8 +78,11 @@ TEST_F(InstallRunTest, EarlierServiceAThatSurvivesEndsWithPriorServiceBox) {
   MakeUnstoppable(os, "GlntWchA");
   EXPECT_EQ(5, Run());
 
+  // The earlier entry, still marked for deletion, cannot be started again either.
   EXPECT_EQ(kStart + Pad("Searching for GlntWchA") + "Found - ERROR (Could not stop GlntWchA)" + kExtracted +
-                Pad("Installing Glintwatch service") + "ERROR\n",
+                Pad("Installing Glintwatch service") + "ERROR\n" +
+                "\nERROR - Glintwatch service not restored: GlntWchA cannot be started (error 1072: The specified "
+                "service has been marked for deletion.)\n",
             host.view.Text());
   const StyledRun ok = Good("OK\n");
   EXPECT_EQ(std::vector<StyledRun>({ok, ok, ok, Bad("ERROR (Could not stop GlntWchA)"), ok, ok, Bad("ERROR\n")}),
@@ -220,9 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ManagerNotReopenedAfterRemovingServiceA",
                     [](model::ModelPlatform& os, SetupOptions&) {
                       os.services.Add("GlntWchA", kServiceRunning);
+                      os.files.AddFile(kServiceAPath, "old A");
                       os.core.FailCall("OpenSCManagerA", 5, 1, 1);
                     },
-                    kStart + Pad("Searching for GlntWchA") + "Found - OK\n", 3, {kManagerReopenBox}, false, kOk},
+                    kStart + Pad("Searching for GlntWchA") + "Found - OK\n" +
+                        "\nGlintwatch service restored: GlntWchA runs from the earlier GlntWchA.exe\n",
+                    3, {kManagerReopenBox}, false, kOk},
         FailureCase{"ManagerNotReopenedAfterCreation",
                     [](model::ModelPlatform& os, SetupOptions&) { os.core.FailCall("OpenSCManagerA", 5, 1, 1); },
                     kStart + kNoneFound + kExtracted + kCreated, 3, {kManagerReopenBox}, false, kOk},

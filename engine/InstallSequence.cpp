@@ -11,6 +11,7 @@
 #include "common/WebAddresses.h"
 #include "engine/ClientFiles.h"
 #include "engine/RunSteps.h"
+#include "engine/SuiteRestore.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Firewall.h"
@@ -26,6 +27,7 @@ namespace gw {
 // Back, so the process ends instead of waiting in a hidden wizard, and with
 // a code that cannot be mistaken for success.
 bool StopInstallRun(RunContext& run) {
+  if (run.restore != nullptr) run.restore->Restore();
   run.host.EnableBack(true);
   if (!Options().noPrompts && !Options().noDisplay) return false;
   run.transcript.Leave(TextStyle::Normal);
@@ -66,12 +68,22 @@ void RemoveEarlierSuite(RunContext& run) {
 }
 
 // The new service was unpacked and its signature checked before the old
-// suite was touched; now that the old one is gone it takes its place.
-bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
+// suite was touched; now that the old one is gone it takes its place, and
+// the old file is kept aside until the new one runs. An old file that cannot
+// be moved (another program holds it open) cannot be replaced either: it
+// stays, and the run goes on with it.
+bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& servicePath) {
   Transcript& out = run.transcript;
   out.Label("Extracting GlntWchA service");
   const std::string staged = std::move(run.stagedServiceA);
   run.stagedServiceA.clear();
+  if (!servicePath.empty() && !staged.empty() && !restore.KeepEarlierAside()) {
+    const std::uint32_t error = Os().system.LastError();
+    Os().files.RemoveFile(staged);
+    out.Result(TextStyle::Note, "IN USE\n");
+    out.Text("  The earlier GlntWchA.exe cannot be replaced and stays in place (" + ErrorWithText(error) + ")\n");
+    return true;
+  }
   if (servicePath.empty() || staged.empty() || !Os().files.RenameOver(staged, servicePath)) {
     if (!staged.empty()) Os().files.RemoveFile(staged);
     // The line stays open in the colour of its missing result: the run stops here.
@@ -79,11 +91,12 @@ bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
     return false;
   }
+  restore.NewInPlace();
   out.Ok();
   return true;
 }
 
-bool VerifyServiceA(RunContext& run, const std::string& servicePath) {
+bool VerifyServiceA(RunContext& run, SuiteRestore& restore, const std::string& servicePath) {
   Transcript& out = run.transcript;
   out.Label("Verifying service authenticity");
   if (VerifyFileAuthenticity(servicePath.c_str()) != 0) {
@@ -92,7 +105,7 @@ bool VerifyServiceA(RunContext& run, const std::string& servicePath) {
   }
   // The bad style stays set: the run stops here.
   out.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);
-  Os().files.RemoveFile(servicePath);
+  if (Os().files.RemoveFile(servicePath)) restore.InPlaceRemoved();
   ShowMessage("  **ERROR: The extract file failed an authenticity check.");
   return false;
 }
@@ -214,22 +227,31 @@ void AddFirewallRuleForB(RunContext& run, const ComHandle& profile, const std::s
 }  // namespace
 
 bool RunInstallSteps(RunContext& run) {
-  RemoveEarlierSuite(run);
-
   std::string servicePath;
   SystemFilePath("\\GlntWchA.exe", servicePath);
-  if (!ExtractServiceA(run, servicePath)) return StopInstallRun(run);
-  if (!VerifyServiceA(run, servicePath)) return StopInstallRun(run);
+  // From the removal of the earlier suite until the new GlntWchA runs, every
+  // way the run can end puts a GlntWchA back first.
+  SuiteRestore restore(run, servicePath, static_cast<bool>(run.serviceA));
+  RemoveEarlierSuite(run);
+
+  if (!PlaceServiceA(run, restore, servicePath)) return StopInstallRun(run);
+  if (!VerifyServiceA(run, restore, servicePath)) return StopInstallRun(run);
 
   const SetupOptions& options = Options();
   const ClientFolders folders = MakeClientFolders(options.dllPath);
   if (options.installDlls) {
     InstallClientFiles(run.transcript.View(), options.dllPath, folders);
-    EnableGameClient(run.host, folders);
+    EnableGameClient(run, folders);
   }
 
   RegisterServiceA(run, servicePath);
   if (!StartServiceA(run)) return StopInstallRun(run);
+  // With no-errors-gwa the run goes on without a registered GlntWchA.
+  if (run.serviceA) {
+    restore.Release();
+  } else {
+    restore.Restore();
+  }
 
   const ComHandle firewall = AddFirewallRuleForA(run, servicePath);
   if (firewall) {

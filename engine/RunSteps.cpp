@@ -2,6 +2,7 @@
 
 #include "common/ExitCodes.h"
 #include "common/SetupLog.h"
+#include "engine/SuiteRestore.h"
 #include "platform/Platform.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
@@ -19,6 +20,7 @@ void SleepAndPump(int rounds, std::uint32_t milliseconds) {
 
 void ClosePageAndExit(RunContext& run, int exitCode) {
   if (!run.stagedServiceA.empty()) Os().files.RemoveFile(run.stagedServiceA);
+  if (run.restore != nullptr) run.restore->Restore();
   run.host.ForceClose();
   EndProcess(exitCode);
 }

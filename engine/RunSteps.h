@@ -10,6 +10,8 @@
 
 namespace gw {
 
+class SuiteRestore;
+
 // What one install or uninstall run holds between its steps.
 struct RunContext {
   explicit RunContext(RunHost& runHost) : host(runHost), transcript(runHost.View()) {}
@@ -25,6 +27,9 @@ struct RunContext {
   // The new GlntWchA.exe, unpacked and checked beside the old one before
   // anything was changed; it takes the old one's place once that is gone.
   std::string stagedServiceA;
+  // Set while a failure of the install would leave no GlntWchA: every end of
+  // the run puts one back first.
+  SuiteRestore* restore = nullptr;
 };
 
 void Pump();
@@ -32,7 +37,8 @@ void Pump();
 void SleepAndPump(int rounds, std::uint32_t milliseconds);
 
 // Forced close of the page, then the end of the process (a staged
-// GlntWchA.exe that never took its place goes first).
+// GlntWchA.exe that never took its place goes first, and a GlntWchA is put
+// back when the run had removed the earlier one).
 [[noreturn]] void ClosePageAndExit(RunContext& run, int exitCode);
 // A fresh manager after a deletion or creation; ends the process with exit
 // code 3 when none can be had.

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeRunHost host;
   int exitCode = -1;
   try {
-    EnableGameClient(host, folders);
+    RunContext run(host);
+    EnableGameClient(run, folders);
   } catch (const model::ProcessExit& exit) {
     exitCode = exit.code;
   }

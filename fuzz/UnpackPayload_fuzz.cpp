@@ -208,7 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file call that failed while the pack was written (create, write, close
   // or the final replace) can never leave a success behind.
   const bool injectionFired = injection.call != nullptr && os.core.CountCalls(injection.call) > injectSkip;
-  if (injectionFired) GW_FUZZ_CHECK(result == kUnpackFailed, what + " (after a failed file call)");
+  // Except a replace refused as in use, over a target that already held
+  // exactly the pack's bytes: nothing needed replacing.
+  const bool alreadyThere = hadTarget && expectWhole && expected == previous;
+  if (injectionFired && !(alreadyThere && std::string(injection.call) == "MoveFileExA"))
+    GW_FUZZ_CHECK(result == kUnpackFailed, what + " (after a failed file call)");
   const bool writable = state == TargetState::Missing || state == TargetState::Present;
   if (version != 0.0f && writable && injection.call == nullptr && expectWhole)
     GW_FUZZ_CHECK(result == kUnpackOk, what + " (a good pack to a writable path)");

@@ -22,7 +22,8 @@ constexpr int kUnpackOk = 1;
 constexpr int kUnpackFailed = 7;
 
 // Writes a pack's file to `path`. The file appears only when it was written
-// whole; on any failure the path keeps what it had and the result is 7, and
+// whole (or, in use by another program, already holds exactly the pack's
+// bytes); on any failure the path keeps what it had and the result is 7, and
 // the thread's last error is that of the file call that failed (none when the
 // pack's data was at fault).
 int UnpackPayload(const unsigned char* data, const char* path, std::int32_t compressed, float version,

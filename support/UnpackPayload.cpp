@@ -6,12 +6,15 @@
 // as it was and gives 7, so a caller never starts a half-written service
 // executable and never loses a good one to a failed rewrite. A target that is
 // a link or a hard-linked file is refused with 7 (support/WholeFileReplace).
+// A target in use that already holds exactly the pack's bytes is left as it
+// is, with 1.
 #include <zlib.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "platform/ErrorCodes.h"
 #include "platform/Platform.h"
 #include "support/Payload.h"
 #include "support/WholeFileReplace.h"
@@ -69,13 +72,20 @@ int UnpackPayload(const unsigned char* data, const char* path, std::int32_t comp
     return kUnpackFailed;
   }
 
-  bool replaced;
-  if (compressed == 0) {
-    replaced = ReplaceWholeFileWith(path, data, size);
-  } else {
-    replaced = ReplaceWholeFile(path, [&](FileWriter& out) { return InflateTo(out, data, packedSize, size); });
+  const auto write = [&](FileWriter& out) {
+    return compressed == 0 ? out.Write(data, size) : InflateTo(out, data, packedSize, size);
+  };
+  if (ReplaceWholeFile(path, write)) return kUnpackOk;
+  // A target that a program runs from (or another holds open) cannot be
+  // replaced; when it already holds exactly the pack's bytes nothing needs
+  // replacing. Any other content still fails, with the refusal's error.
+  const std::uint32_t error = Os().system.LastError();
+  if ((error == kErrorAccessDenied || error == kErrorSharingViolation) && HoldsExactly(path, write)) {
+    Os().system.SetLastError(0);
+    return kUnpackOk;
   }
-  return replaced ? kUnpackOk : kUnpackFailed;
+  Os().system.SetLastError(error);
+  return kUnpackFailed;
 }
 
 }  // namespace gw

@@ -297,5 +297,62 @@ TEST(UnpackPayloadFailure, LastErrorTellsTheCallThatFailed) {
   }
 }
 
+// A target another program runs (or holds without delete sharing) cannot be
+// replaced. When it already holds exactly the pack's bytes nothing needs
+// replacing; anything else it holds, or another reason for the refusal, is
+// still a failure that leaves it as it was.
+TEST(UnpackPayloadInUse, SucceedsOnlyWhenTheTargetAlreadyHoldsThePacksBytes) {
+  const std::string zlibBytes = Inflated(PackServiceA, PackServiceA_Data);
+  const std::string storedBytes = Bytes(PackClientNs_Data, PackClientNs.size);
+  struct Case {
+    const char* name;
+    Input (*input)();
+    std::string held;  // what the target holds
+    std::function<void(model::ModelPlatform&)> refuse;
+    int result;
+  } cases[] = {
+      {"zlib: same bytes, held", ZlibInput, zlibBytes,
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackOk},
+      {"zlib: same bytes, running image", ZlibInput, zlibBytes,
+       [](model::ModelPlatform& os) { os.core.FailCall("MoveFileExA", 5); }, kUnpackOk},
+      {"stored: same bytes, held", StoredInput, storedBytes,
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackOk},
+      {"zlib: other bytes, held", ZlibInput, kEarlier,
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackFailed},
+      {"zlib: the bytes and one more", ZlibInput, zlibBytes + "x",
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackFailed},
+      {"zlib: the bytes but the last", ZlibInput, zlibBytes.substr(0, zlibBytes.size() - 1),
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackFailed},
+      {"zlib: last byte differs", ZlibInput, zlibBytes.substr(0, zlibBytes.size() - 1) + '\x7f',
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackFailed},
+      {"stored: other bytes, held", StoredInput, std::string(storedBytes.size(), 'x'),
+       [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kTarget); }, kUnpackFailed},
+      // Not in use: a refusal for another reason is not excused by the bytes.
+      {"zlib: same bytes, replace fails otherwise", ZlibInput, zlibBytes,
+       [](model::ModelPlatform& os) { os.core.FailCall("MoveFileExA", 112); }, kUnpackFailed},
+      // In use, but its bytes cannot be read to compare.
+      {"zlib: same bytes, unreadable", ZlibInput, zlibBytes,
+       [](model::ModelPlatform& os) {
+         os.files.lockedPaths.insert(kTarget);
+         os.core.FailCall("CreateFileA:read", 32);
+       },
+       kUnpackFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::ModelPlatform fresh;
+    fresh.files.AddFile(kTarget, c.held);
+    c.refuse(fresh);
+    const Input in = c.input();
+    EXPECT_EQ(c.result, UnpackPayload(in.data.data(), kTarget, in.compressed, 0.1f, in.packedSize, in.size));
+    EXPECT_EQ(c.held, fresh.files.Contents(kTarget));
+    EXPECT_FALSE(TempLeft(fresh.files, kTarget));
+    // A failure still tells why the target could not be replaced.
+    if (c.result == kUnpackFailed) {
+      EXPECT_NE(0u, fresh.core.lastError);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gw

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -27,6 +31,39 @@ bool IsPlainFileOrMissing(const PathFacts& facts) {
   if (!facts.exists) return true;
   return !facts.reparsePoint && !facts.directory && facts.links == 1;
 }
+
+// Takes what a writer is given and compares it with a file's bytes instead
+// of writing it.
+class Comparison : public FileWriter {
+ public:
+  explicit Comparison(std::unique_ptr<FileReader> reader) : reader_(std::move(reader)) {}
+  bool Write(const void* data, std::size_t size) override {
+    const auto* expected = static_cast<const unsigned char*>(data);
+    while (size != 0 && same_) {
+      const std::size_t piece = size < buffer_.size() ? size : buffer_.size();
+      if (!ReadFully(piece) || std::memcmp(buffer_.data(), expected, piece) != 0) same_ = false;
+      expected += piece;
+      size -= piece;
+    }
+    return same_;
+  }
+  // True when the file ended where the writing did.
+  bool Close() override { return same_ && reader_->Read(buffer_.data(), 1) == 0; }
+
+ private:
+  bool ReadFully(std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      const std::size_t read = reader_->Read(buffer_.data() + got, size - got);
+      if (read == 0) return false;
+      got += read;
+    }
+    return true;
+  }
+  std::unique_ptr<FileReader> reader_;
+  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(64 * 1024);
+  bool same_ = true;
+};
 
 }  // namespace
 
@@ -66,6 +103,14 @@ bool ReplaceWholeFile(const std::string& target, const std::function<bool(FileWr
   files.RemoveFile(temp);
   Os().system.SetLastError(error);
   return false;
+}
+
+bool HoldsExactly(const std::string& target, const std::function<bool(FileWriter&)>& write) {
+  if (!IsPlainFileOrMissing(Os().files.Inspect(target))) return false;
+  auto reader = Os().files.OpenForRead(target);
+  if (!reader) return false;
+  Comparison comparison(std::move(reader));
+  return write(comparison) && comparison.Close();
 }
 
 bool ReplaceWholeFileWith(const std::string& target, const void* data, std::size_t size) {

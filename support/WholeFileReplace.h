@@ -25,6 +25,10 @@ inline bool ReplaceWholeFileWith(const std::string& target, const std::string& c
   return ReplaceWholeFileWith(target, contents.data(), contents.size());
 }
 
+// Whether `target`, a plain file, holds exactly the bytes `write` gives (it is
+// handed a writer that compares instead of writing). Nothing is written.
+bool HoldsExactly(const std::string& target, const std::function<bool(FileWriter&)>& write);
+
 // "~gw" and eight hex digits from the system's random source, ".tmp": short,
 // so that it fits beside any target name.
 bool TemporaryName(std::string& name);

@@ -26,6 +26,11 @@ class ModelFileWriter : public FileWriter {
       failed_ = true;
       return false;
     }
+    if (size != 0 && files_.OnFullDrive(path_)) {
+      files_.core_.lastError = kErrorDiskFull;
+      failed_ = true;
+      return false;
+    }
     buffer_.append(static_cast<const char*>(data), size);
     files_.files_[path_] = buffer_;
     return true;
@@ -152,6 +157,16 @@ bool ModelFiles::ParentExists(const std::string& normalised) const {
 bool ModelFiles::IsLocked(const std::string& normalised) const {
   for (const auto& locked : lockedPaths)
     if (Normalise(locked) == normalised) return true;
+  for (const auto& held : heldExclusively)
+    if (Normalise(held) == normalised) return true;
+  return false;
+}
+
+bool ModelFiles::OnFullDrive(const std::string& normalised) const {
+  for (const auto& folder : fullFolders) {
+    const std::string prefix = Normalise(folder) + "\\";
+    if (normalised.compare(0, prefix.size(), prefix) == 0) return true;
+  }
   return false;
 }
 
@@ -290,6 +305,11 @@ PathFacts ModelFiles::Inspect(const std::string& path) {
 
 std::unique_ptr<FileReader> ModelFiles::OpenForRead(const std::string& path) {
   if (core_.ShouldFail("CreateFileA:read") || TooLong(path)) return nullptr;
+  for (const auto& held : heldExclusively) {
+    if (Normalise(held) != Normalise(path)) continue;
+    core_.lastError = kErrorSharingViolation;
+    return nullptr;
+  }
   const std::string holder = Resolve(Normalise(path));
   auto found = files_.find(holder);
   if (found == files_.end()) return nullptr;
@@ -316,7 +336,13 @@ bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
   std::string source = Normalise(from), target = Normalise(to);
   const std::string holder = Resolve(source);
   auto found = files_.find(holder);
-  if (found == files_.end() || IsLocked(target) || !ParentExists(target) || dirs_.count(target)) return false;
+  // A locked name, at either end, is one another program holds open without
+  // delete sharing (or runs): the rename is refused as in use.
+  if (found != files_.end() && (IsLocked(source) || IsLocked(target))) {
+    core_.lastError = kErrorSharingViolation;
+    return false;
+  }
+  if (found == files_.end() || !ParentExists(target) || dirs_.count(target)) return false;
   std::string contents = found->second;
   EraseName(source);
   hardLinks_.erase(target);

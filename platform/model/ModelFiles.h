@@ -26,7 +26,13 @@ class ModelFiles : public FileSystemApi {
   // Every file name (normalised) directly in a folder, hard links included.
   std::vector<std::string> FilesIn(const std::string& folder) const;
   std::string Contents(const std::string& path) const;
-  std::set<std::string> lockedPaths;      // cannot be written, replaced or removed
+  std::set<std::string> lockedPaths;      // cannot be written, replaced, renamed or removed
+  // Held open by another program that shares nothing: locked, and cannot be
+  // read either (ERROR_SHARING_VIOLATION).
+  std::set<std::string> heldExclusively;
+  // Folders on a drive with no space left: every write to a file below one
+  // fails with ERROR_DISK_FULL.
+  std::set<std::string> fullFolders;
   // Names that are symbolic links or junctions (a folder or file with that
   // name must exist as well, unless the link dangles).
   std::set<std::string> reparsePoints;
@@ -83,6 +89,7 @@ class ModelFiles : public FileSystemApi {
   // A narrow call's path of more than MAX_PATH - 1 characters fails with 206.
   bool TooLong(const std::string& path, std::size_t limit = 259);
   bool IsLocked(const std::string& normalised) const;
+  bool OnFullDrive(const std::string& normalised) const;
   ModelCore& core_;
   std::map<std::string, std::string> files_;  // normalised path -> bytes
   std::set<std::string> dirs_;

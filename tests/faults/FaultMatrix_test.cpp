@@ -44,6 +44,27 @@ bool ShowsStopCause(const std::string& text) {
          Contains(text, Pad("Starting Glintwatch service") + "ERROR\n");
 }
 
+// The one line an install that removed the earlier suite and then failed
+// adds: the suite was put back, or why it could not be.
+const std::string kRestored = "\nGlintwatch service restored: GlntWchA runs from the ";
+const std::string kNotRestored = "\nERROR - Glintwatch service not restored: ";
+
+// The text without its restore line, and whether it had one (and the reason
+// it gives, when the suite could not be put back).
+std::string WithoutRestoreLine(const std::string& text, bool& restoreLine, std::string& reason) {
+  restoreLine = false;
+  for (const std::string& start : {kRestored, kNotRestored}) {
+    const std::size_t at = text.find(start);
+    if (at == std::string::npos) continue;
+    const std::size_t end = text.find('\n', at + 1);
+    if (end == std::string::npos) continue;
+    restoreLine = true;
+    if (start == kNotRestored) reason = text.substr(at + start.size(), end - at - start.size());
+    return text.substr(0, at) + text.substr(end + 1);
+  }
+  return text;
+}
+
 // Options, install mode and command line of one world; those of before
 // come back when it goes.
 struct Settings {
@@ -109,13 +130,26 @@ class RunWorld {
     faults::Inject(os, fault);
   }
 
+  // The outcome names a restore and, when there was none, its reason.
   RunReport Run(bool faultInLogWrite) {
+    RunReport report = RunOnce(faultInLogWrite);
+    bool restoreLine = false;
+    std::string notRestored;
+    WithoutRestoreLine(host.view.Text(), restoreLine, notRestored);
+    if (restoreLine) report.outcome += notRestored.empty() ? ", suite restored" : ", not restored: " + notRestored;
+    return report;
+  }
+
+  RunReport RunOnce(bool faultInLogWrite) {
     RunReport report;
     const std::optional<int> ended = GuardedRun(os, report, [&] { InstallPageIdle(host, flags); });
     if (!ended) return report;
     const int exitCode = *ended;
-    const std::string text = host.view.Text();
+    bool restoreLine = false;
+    std::string notRestored;
+    const std::string text = WithoutRestoreLine(host.view.Text(), restoreLine, notRestored);
     std::vector<std::string>& problems = report.problems;
+    if (Kind != RunKind::Uninstall && !flags.runFinished) CheckSuiteBack(restoreLine, notRestored, problems);
 
     if (!LogMatchesPage(os.files.Contents(kSetupLogPath), StepAppends(host.view), faultInLogWrite))
       problems.push_back("setup log differs from the page");
@@ -180,6 +214,24 @@ class RunWorld {
     if (!documented) problems.push_back("exit code " + std::to_string(code) + " without its documented cause");
   }
 
+  // However an install ends short of its end, a GlntWchA runs afterwards
+  // from a GlntWchA.exe that passed its check, or the log says why not.
+  void CheckSuiteBack(bool restoreLine, const std::string& notRestored, std::vector<std::string>& problems) {
+    if (restoreLine && notRestored.empty()) {
+      if (!ServiceARuns()) problems.push_back("the log says the suite was restored, but GlntWchA does not run");
+      return;
+    }
+    if (!ServiceARuns() && !restoreLine) problems.push_back("ended with no GlntWchA running and no line that says why");
+  }
+
+  bool ServiceARuns() {
+    const model::ModelService* serviceA = os.services.Find("GlntWchA");
+    const std::string image = os.files.Contents(kServiceAPath);
+    return serviceA != nullptr && !serviceA->markedForDelete && serviceA->state == kServiceRunning &&
+           model::ModelFiles::Normalise(serviceA->binaryPath) == model::ModelFiles::Normalise(kServiceAPath) &&
+           !image.empty();
+  }
+
   void CheckFinished(const std::string& text, std::vector<std::string>& problems) {
     const bool install = Kind != RunKind::Uninstall;
     if (!EndsWith(text, install ? kInstallFinished : kUninstallFinished))
@@ -197,8 +249,10 @@ class RunWorld {
     } else if (serviceA->state != kServiceRunning) {
       problems.push_back("finished with GlntWchA not running");
     }
+    // An earlier GlntWchA.exe that another program holds stays, and is used.
     const std::string image = os.files.Contents(kServiceAPath);
-    if (image.empty() || image == "old A") problems.push_back("finished without the new GlntWchA.exe");
+    const bool keptInUse = Contains(text, Pad("Extracting GlntWchA service") + "IN USE\n");
+    if (image.empty() || (image == "old A") != keptInUse) problems.push_back("finished without the new GlntWchA.exe");
   }
 
   model::ModelPlatform os;

@@ -2,6 +2,7 @@
 // the file facility reports as the real file system does.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Platform.h"
@@ -42,6 +43,31 @@ TEST(Win32Files, HardLinksAreSeenAndNeverWrittenThrough) {
   EXPECT_EQ(kUnpackFailed, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
   EXPECT_EQ("[victim]\r\n", Contents(files, victim));
   EXPECT_EQ(3u, files.Inspect(victim).links);
+}
+
+// A target held open without delete sharing (as by a program that runs from
+// it) cannot be replaced. With the pack's own bytes in it there is nothing to
+// replace; with other bytes the unpack fails, says why, and leaves it alone.
+TEST(Win32Files, TargetInUseCountsAsUnpackedOnlyWithThePacksBytes) {
+  ScratchFolder folder("inuse");
+  const PlatformScope platform(Win32Platform());
+  FileSystemApi& files = Win32FileSystemApi();
+  const std::string target = folder.path + "\\gwag.dll";
+  ASSERT_EQ(kUnpackOk, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
+  const std::string bytes = Contents(files, target);
+  {
+    const UniqueFile held(::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(kUnpackOk, UnpackPack(PackClientAg, PackClientAg_Data, target.c_str()));
+    EXPECT_EQ(bytes, Contents(files, target));
+    EXPECT_EQ(kUnpackFailed, UnpackPack(PackClientCl, PackClientCl_Data, target.c_str()));
+    const std::uint32_t error = Os().system.LastError();
+    EXPECT_TRUE(error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) << error;
+    EXPECT_EQ(bytes, Contents(files, target));
+  }
+  EXPECT_EQ(kUnpackOk, UnpackPack(PackClientCl, PackClientCl_Data, target.c_str()));
+  EXPECT_EQ(PackClientCl.size, Contents(files, target).size());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 # in both prefixes; in a 64-bit prefix the program's files land in syswow64
 # (wine_sysdir) while system32\LogFiles is exempt from the redirection.
 
+GW_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 GW_WIN_SYSDIR='C:\windows\system32'
 GW_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\GlintwatchSvc'
 GW_SERVICES_KEY='HKLM\System\CurrentControlSet\Services'
@@ -199,4 +200,36 @@ for name, kind, data in re.findall(r'^"([^"]+)"=(?:(hex\(\d+\)|hex|dword):)?(.*)
         text = re.sub(r'\\(.)', r'\1', data[1:-1])
         print(f"{name}\tREG_SZ\t{text}\t1")
 EOF
+}
+
+# gw_hold <windows path> none|read: another program holds the file open with
+# that share mode (tests/wine/holder/hold_file.c, built into the prefix) until
+# gw_release. Fails when it cannot open the file.
+gw_hold() {
+  local exe=$WINEPREFIX/hold_file.exe out=$WINEPREFIX/hold_file.out
+  if [ ! -f "$exe" ]; then
+    i686-w64-mingw32-gcc -O2 -s -static -o "$exe" "$GW_LIB_DIR/holder/hold_file.c" || return 1
+  fi
+  rm -f "$out"
+  wine_run_bg "$exe" "$1" "$2" >"$out" 2>/dev/null
+  GW_HOLD_PID=$WINE_PID
+  local tries=0
+  until grep -q '^held' "$out" 2>/dev/null; do
+    if ! kill -0 "$GW_HOLD_PID" 2>/dev/null || [ "$tries" -ge 150 ]; then
+      echo "hold_file.exe could not hold $1: $(cat "$out" 2>/dev/null)"
+      gw_release
+      return 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.2
+  done
+}
+
+# Ends the holder of gw_hold; its handle closes with it.
+gw_release() {
+  [ -n "${GW_HOLD_PID:-}" ] || return 0
+  kill -KILL "$GW_HOLD_PID" 2>/dev/null
+  wait "$GW_HOLD_PID" 2>/dev/null
+  GW_HOLD_PID=
+  sleep 0.5
 }

@@ -3,9 +3,10 @@
 # exactly, must not do, under Wine, over a working install in a fresh 32-bit
 # and a fresh 64-bit prefix (both with the ANSI code page 1252):
 #   --install-dlls naming a missing folder, a file, an empty string, a share
-#     that does not answer, a folder whose "gw" is a file: exit code 6 before
-#     anything is stopped: GlntWchA still running from its own file, the
-#     uninstall entry as it was, no un-installer copy in the named place;
+#     that does not answer, a folder whose "gw" is a file: the same client
+#     file lines and exit code 6 before anything is stopped: GlntWchA still
+#     running from its own file, the uninstall entry as it was, no
+#     un-installer copy in the named place;
 #   --uninstaller-path naming a missing folder: the install finishes and the
 #     entry names the copy in the system directory, with a WARNING line;
 #   a new GlntWchA that fails its signature check (the test root no longer
@@ -65,6 +66,8 @@ refused() {
   local what=$1 folder=$2 host=${3:-}
   gw_setup "${INSTALL[@]}" --install-dlls "$folder"
   t_eq 6 "$WINE_RC" "$what: exit code 6"
+  # Every folder that cannot take the client files reads the same.
+  log_has "ERROR - Install drectory doesn't exist" "$what: the client files' line"
   log_has 'ERROR - Failed to create "gwclgame.cfg"' "$what: the log says why"
   if tr -d '\r' <"$GW_LOG" | grep -q "Searching for GlntWchA"; then
     t_fail "$what: stopped before the search for the old suite"

@@ -12,8 +12,12 @@
 #                  says all went well, "Copy" puts the transcript on the
 #                  clipboard, and the finished dialog is kept as a screenshot
 #                  (<build-dir>/artifacts/test-dialog.png);
-#   copy in use    (32-bit) GlntWchB left running from the test copy, as an
-#                  interrupted run leaves it: the next run from the choice page
+#   killed run     (32-bit) an install with tests killed right after GlntWchB
+#                  started leaves GlntWchB running from the test copy; the next
+#                  test from the choice page finds that copy already holding
+#                  the bytes it would write, stops that GlntWchB and passes;
+#   copy in use    (32-bit) a test copy with other bytes, held by a reader
+#                  without delete sharing: the next run from the choice page
 #                  fails at the extraction and its log names the file in use
 #                  and the system's error.
 #
@@ -250,51 +254,91 @@ interactive() {
   t_eq 0 "$WINE_RC" "32-bit: the wizard ends with exit code 0"
 }
 
-# --- a test copy still in use ---------------------------------------------------
+# --- a test run cut short, and a test copy in use ---------------------------------
 # A test run that was cut short can leave GlntWchB running from its test copy.
-# The next run cannot replace that copy: it still fails at the extraction, but
-# the log names the cause.
+# That copy holds exactly what the next run would write there: the next run
+# goes on and passes. A copy with other bytes that cannot be replaced still
+# fails the extraction, and the log names the cause.
 
-# start_b_from <windows path>: asks GlntWchA, as the test run does, to start
-# GlntWchB from that file; prints GlntWchA's answer.
-start_b_from() {
-  local port
-  port=$(gw_reg_value 'HKLM\SOFTWARE\Quorvale\GlntWchA' Port | awk '{ print $2 }')
-  python3 -c '
-import socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.settimeout(15)
-s.sendto(b"l" + sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1], 0)))
-print(s.recv(64).decode(errors="replace"))
-' "$port" "$1" 2>&1
+log_says() { [ -f "$GW_LOG" ] && tr -d '\r' <"$GW_LOG" | grep -qF -- "$1"; }
+
+# test_from_choice_page <what>: opens the wizard, presses "&Test Services" and
+# answers the box the run ends with; WIZARD and DIALOG are its windows.
+test_from_choice_page() {
+  wine_run_bg "$GW_EXE"
+  if ! WIZARD=$(wine_wait_window "$WIZARD_TITLE" 60); then
+    t_fail "32-bit: the wizard opens for $1"
+    return 1
+  fi
+  xdotool windowfocus --sync "$WIZARD" 2>/dev/null
+  sleep 0.5
+  xdotool key --clearmodifiers alt+t
+  DIALOG=$(wine_wait_window "$DIALOG_TITLE" 30) || DIALOG=
+  if wine_wait_window Message 180 >/dev/null; then
+    wine_screenshot "$GW_ARTIFACTS/test-$2.png" 2>/dev/null
+    wine_answer_box Message Return 5
+    t_ok "32-bit: $1 ends with its box"
+  else
+    t_fail "32-bit: $1 ends with its box"
+    return 1
+  fi
+}
+
+end_wizard() {
+  xdotool windowfocus --sync "$WIZARD" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  wine_wait 30
+}
+
+killed_run() {
+  local copy body extracted
+  copy=$(wine_appdata)/GlntWchB.exe
+  rm -f "$GW_LOG"
+  wine_run_bg "$GW_EXE" -i --no-display --i-accept-the-gw-eula
+  if waits 120 log_says "GlntWchB started."; then
+    kill -KILL "$WINE_PID" 2>/dev/null
+    wait "$WINE_PID" 2>/dev/null
+  else
+    t_fail "32-bit: the test run to be killed starts GlntWchB"
+    wine_wait 120
+    return
+  fi
+  t_eq RUNNING "$(gw_service_state GlntWchB)" "32-bit: the killed run left GlntWchB running"
+  [ -f "$copy" ] && t_ok "32-bit: the killed run left its test copy" || t_fail "32-bit: the killed run left its test copy"
+  cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-killed.log" 2>/dev/null
+
+  sleep 4  # GlntWchA ignores a start request within 3 s of the last one
+  test_from_choice_page "the test after the killed run" after-killed-run || return
+  waits 20 log_says "  Tests finished." || true
+  body=$(gw_log_body)
+  extracted=$(grep -A2 -F 'Extracting "GlntWchB.exe" to:' <<<"$body" | sed -n 3p)
+  t_eq "$(gw_step "" OK)" "$extracted" "32-bit: the test copy in use with the same bytes counts as extracted"
+  t_contains "$GW_LOG" "$(gw_step "Manually stopping GlntWchB" STOPPED)" "32-bit: the earlier GlntWchB is stopped"
+  t_contains "$GW_LOG" "Watching for GlntWchB instance change" "32-bit: a new GlntWchB is started"
+  t_contains "$GW_LOG" "$(gw_step "Removing test GlntWchB file" OK)" "32-bit: the test copy is removed"
+  t_contains "$GW_LOG" "  Tests finished." "32-bit: the run reaches its end"
+  if grep -Eq 'FAILED|TIMEOUT|ERROR' <<<"$body"; then
+    t_fail "32-bit: the test after the killed run passes (log: $(grep -E 'FAILED|TIMEOUT|ERROR' <<<"$body" | head -n 3))"
+  else
+    t_ok "32-bit: the test after the killed run passes"
+  fi
+  cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-after-killed-run.log" 2>/dev/null
+  [ -z "$DIALOG" ] || click_button "$DIALOG" 230 350
+  waits 10 gone "$DIALOG_TITLE" || true
+  end_wizard
 }
 
 copy_in_use() {
-  local copy winpath answer wizard
+  local copy winpath body
   copy=$(wine_appdata)/GlntWchB.exe
   winpath="C:\\users\\$(id -un)\\AppData\\Roaming\\GlntWchB.exe"
-  cp "$GW_PAYLOAD/GlntWchB.exe" "$copy"
-  sleep 4  # GlntWchA ignores a start request within 3 s of the last one
-  answer=$(start_b_from "$winpath")
-  t_eq "l1 RUNNING" "$answer $(gw_service_state GlntWchB)" "32-bit: GlntWchB runs from the test copy (left by an interrupted run)"
-
-  wine_run_bg "$GW_EXE"
-  if ! wizard=$(wine_wait_window "$WIZARD_TITLE" 60); then
-    t_fail "32-bit: the wizard opens for the second test run"
+  printf 'an earlier test copy\n' >"$copy"
+  if ! gw_hold "$winpath" read; then
+    t_fail "32-bit: a reader holds a test copy with other bytes"
     return
   fi
-  xdotool windowfocus --sync "$wizard" 2>/dev/null
-  sleep 0.5
-  xdotool key --clearmodifiers alt+t
-  if wine_wait_window Message 120 >/dev/null; then
-    wine_screenshot "$GW_ARTIFACTS/test-copy-in-use.png" 2>/dev/null
-    wine_answer_box Message Return 5
-    t_ok "32-bit: the run with the copy in use ends with the unpacking box"
-  else
-    t_fail "32-bit: the run with the copy in use ends with the unpacking box"
-  fi
+  test_from_choice_page "the run with the copy in use" copy-in-use || { gw_release; return; }
   waits 20 gone "$DIALOG_TITLE" || t_fail "32-bit: the failed run closes its dialog"
-  local body
   body=$(gw_log_body)
   t_contains "$GW_LOG" "$(gw_step "" "ERROR:gwpack failed with error #7")" "32-bit: the extraction still fails"
   if grep -Eq '^  "C:\\users\\[^"]+\\GlntWchB\.exe" is in use and cannot be replaced \(error (5|32): .+\)$' <<<"$body"; then
@@ -302,16 +346,17 @@ copy_in_use() {
   else
     t_fail "32-bit: the log names the copy in use and the system's error (log ends: $(tail -n 3 <<<"$body"))"
   fi
+  t_eq "an earlier test copy" "$(cat "$copy")" "32-bit: the copy in use is left as it was"
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-copy-in-use.log" 2>/dev/null
   t_eq MISSING "$(gw_service_state GlntWchB)" "32-bit: the failed run leaves no GlntWchB entry naming the copy"
-  xdotool windowfocus --sync "$wizard" 2>/dev/null
-  xdotool key --clearmodifiers Escape
-  wine_wait 30
+  gw_release
+  end_wizard
 }
 
 wine_env_init
 if unattended 32; then
   interactive
+  killed_run
   copy_in_use
 fi
 wine_cleanup
