@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/NarrowPath.h"
 #include "platform/Platform.h"
 
 namespace gw {
@@ -16,7 +17,7 @@ namespace gw {
 namespace {
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/");
+  const std::size_t cut = LastPathSeparator(path);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileSystemApi.h"
+#include "platform/NarrowPath.h"
 #include "platform/model/ModelCore.h"
 
 namespace gw::model {
@@ -41,7 +42,10 @@ class ModelFiles : public FileSystemApi {
   // move at that moment.
   std::function<void(const std::string&)> beforeCreateNew;
   std::set<std::string> pendingRebootDeletes;
-  static std::string Normalise(const std::string& path);
+  // The model's key for a path: separators as '\\' and single, no trailing
+  // one, ASCII letters in lower case; double-byte characters (by the lead
+  // bytes given; none when empty) kept whole.
+  static std::string Normalise(const std::string& path, const LeadByteTest& isLead = {});
 
   bool FileExists(const std::string& path) override;
   bool DirExists(const std::string& path) override;
@@ -64,6 +68,10 @@ class ModelFiles : public FileSystemApi {
   friend class ModelFileReader;
   friend class ModelFolderHold;
   bool ParentExists(const std::string& normalised) const;
+  std::string ParentOf(const std::string& normalised) const;
+  LeadByteTest LeadBytes() const;
+  // Normalise in the model's code page.
+  std::string Normalised(const std::string& path) const { return Normalise(path, LeadBytes()); }
   // The name that holds a file's bytes (itself unless it is a hard link).
   std::string Resolve(const std::string& normalised) const;
   bool NameTaken(const std::string& normalised) const;
