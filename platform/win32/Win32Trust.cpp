@@ -33,23 +33,19 @@ constexpr long kChainRefused = static_cast<long>(0x800B010A);  // CERT_E_CHAININ
 // Chain error bits that mean the chain does not prove that a trusted root
 // vouches for the certificate, for this purpose, at the time stamp's time.
 constexpr DWORD kUntrustedChainBits =
-    CERT_TRUST_IS_NOT_TIME_VALID |                 // outside its validity at that time
-    CERT_TRUST_IS_REVOKED |                        //
-    CERT_TRUST_IS_NOT_SIGNATURE_VALID |            // a signature in the chain does not verify
-    CERT_TRUST_IS_NOT_VALID_FOR_USAGE |            // not made for code signing / time stamping
-    CERT_TRUST_IS_UNTRUSTED_ROOT |                 //
-    CERT_TRUST_IS_CYCLIC |                         //
-    CERT_TRUST_INVALID_EXTENSION |                 //
-    CERT_TRUST_INVALID_POLICY_CONSTRAINTS |        //
-    CERT_TRUST_INVALID_BASIC_CONSTRAINTS |         // issued by a certificate that is no CA
-    CERT_TRUST_INVALID_NAME_CONSTRAINTS |          //
-    CERT_TRUST_HAS_NOT_PERMITTED_NAME_CONSTRAINT | // a name its issuer may not vouch for
-    CERT_TRUST_HAS_EXCLUDED_NAME_CONSTRAINT |      //
-    CERT_TRUST_IS_PARTIAL_CHAIN |                  // ends in a certificate nobody issued
-    CERT_TRUST_CTL_IS_NOT_SIGNATURE_VALID |        // trusted through a list that does not verify
-    CERT_TRUST_CTL_IS_NOT_VALID_FOR_USAGE |        //
-    CERT_TRUST_IS_EXPLICIT_DISTRUST |              // a certificate the machine distrusts
-    CERT_TRUST_HAS_NOT_SUPPORTED_CRITICAL_EXT;     // a critical extension nobody understood
+    CERT_TRUST_IS_NOT_TIME_VALID |  // outside its validity at that time
+    CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_NOT_SIGNATURE_VALID |
+    CERT_TRUST_IS_NOT_VALID_FOR_USAGE |  // not made for code signing / time stamping
+    CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC | CERT_TRUST_INVALID_EXTENSION |
+    CERT_TRUST_INVALID_POLICY_CONSTRAINTS |
+    CERT_TRUST_INVALID_BASIC_CONSTRAINTS |  // issued by a certificate that is no CA
+    CERT_TRUST_INVALID_NAME_CONSTRAINTS |
+    CERT_TRUST_HAS_NOT_PERMITTED_NAME_CONSTRAINT |  // a name its issuer may not vouch for
+    CERT_TRUST_HAS_EXCLUDED_NAME_CONSTRAINT |
+    CERT_TRUST_IS_PARTIAL_CHAIN |  // ends in a certificate nobody issued
+    CERT_TRUST_CTL_IS_NOT_SIGNATURE_VALID | CERT_TRUST_CTL_IS_NOT_VALID_FOR_USAGE |
+    CERT_TRUST_IS_EXPLICIT_DISTRUST |  // a certificate the machine distrusts
+    CERT_TRUST_HAS_NOT_SUPPORTED_CRITICAL_EXT;  // a critical extension nobody understood
 // Everything else is let through, as Windows' own verification of a signed
 // file does: a validity period that does not nest in its issuer's
 // (CERT_TRUST_IS_NOT_TIME_NESTED; each period is checked at the time itself),
