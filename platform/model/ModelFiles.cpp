@@ -70,8 +70,8 @@ class ModelFileReader : public FileReader {
 
 ModelFiles::ModelFiles(ModelCore& core) : core_(core) { AddDir("C:\\windows\\system32"); }
 
-std::string ModelFiles::Normalise(const std::string& path, const LeadByteTest& givenLeadBytes) {
-  const LeadByteTest isLead = givenLeadBytes ? givenLeadBytes : [](unsigned char) { return false; };
+std::string ModelFiles::Normalise(const std::string& path) const {
+  const LeadByteTest isLead = LeadBytes();
   const std::string folded = FoldPathCase(path, isLead);
   std::string out;
   bool endsInSeparator = false;  // the last character put out is a separator of its own
@@ -93,7 +93,7 @@ std::string ModelFiles::Normalise(const std::string& path, const LeadByteTest& g
 }
 
 void ModelFiles::AddDir(const std::string& path) {
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   while (!normalised.empty() && normalised.size() > 2) {
     dirs_.insert(normalised);
     normalised = ParentOf(normalised);
@@ -101,33 +101,33 @@ void ModelFiles::AddDir(const std::string& path) {
 }
 
 void ModelFiles::AddFile(const std::string& path, const std::string& contents) {
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   AddDir(ParentOf(normalised));
   files_[Resolve(normalised)] = contents;
 }
 
 void ModelFiles::AddHardLink(const std::string& link, const std::string& existing) {
-  const std::string target = Resolve(Normalised(existing));
+  const std::string target = Resolve(Normalise(existing));
   if (files_.count(target) == 0) return;
-  std::string normalised = Normalised(link);
+  std::string normalised = Normalise(link);
   AddDir(ParentOf(normalised));
   files_.erase(normalised);
   hardLinks_[normalised] = target;
 }
 
 void ModelFiles::SetReportedSize(const std::string& path, std::uint64_t size) {
-  reportedSizes_[Resolve(Normalised(path))] = size;
+  reportedSizes_[Resolve(Normalise(path))] = size;
 }
 
-bool ModelFiles::HasFile(const std::string& path) const { return files_.count(Resolve(Normalised(path))) != 0; }
+bool ModelFiles::HasFile(const std::string& path) const { return files_.count(Resolve(Normalise(path))) != 0; }
 
 std::string ModelFiles::Contents(const std::string& path) const {
-  auto found = files_.find(Resolve(Normalised(path)));
+  auto found = files_.find(Resolve(Normalise(path)));
   return found == files_.end() ? std::string() : found->second;
 }
 
 std::vector<std::string> ModelFiles::FilesIn(const std::string& folder) const {
-  const std::string normalised = Normalised(folder);
+  const std::string normalised = Normalise(folder);
   std::vector<std::string> names;
   for (const auto& file : files_)
     if (ParentOf(file.first) == normalised) names.push_back(file.first);
@@ -149,7 +149,7 @@ bool ModelFiles::NameTaken(const std::string& normalised) const {
 
 bool ModelFiles::IsReparsePoint(const std::string& normalised) const {
   for (const auto& point : reparsePoints)
-    if (Normalised(point) == normalised) return true;
+    if (Normalise(point) == normalised) return true;
   return false;
 }
 
@@ -166,7 +166,7 @@ bool ModelFiles::ParentExists(const std::string& normalised) const {
 
 bool ModelFiles::IsLocked(const std::string& normalised) const {
   for (const auto& locked : lockedPaths)
-    if (Normalised(locked) == normalised) return true;
+    if (Normalise(locked) == normalised) return true;
   return false;
 }
 
@@ -177,13 +177,13 @@ bool ModelFiles::FileExists(const std::string& path) {
 
 bool ModelFiles::DirExists(const std::string& path) {
   if (core_.ShouldFail("GetFileAttributesA:dir") || TooLong(path)) return false;
-  return dirs_.count(Normalised(path)) != 0;
+  return dirs_.count(Normalise(path)) != 0;
 }
 
 bool ModelFiles::MakeDir(const std::string& path) {
   // CreateDirectoryA leaves room for an 8.3 file name below the folder.
   if (core_.ShouldFail("CreateDirectoryA") || TooLong(path, 259 - 12)) return false;
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (dirs_.count(normalised) || files_.count(normalised) || !ParentExists(normalised) || IsLocked(ParentOf(normalised)))
     return false;
   dirs_.insert(normalised);
@@ -192,7 +192,7 @@ bool ModelFiles::MakeDir(const std::string& path) {
 
 bool ModelFiles::RemoveDir(const std::string& path) {
   if (core_.ShouldFail("RemoveDirectoryA")) return false;
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (dirs_.count(normalised) == 0 || IsLocked(normalised)) return false;
   if (heldFolders.count(normalised) != 0) {
     core_.lastError = kErrorSharingViolation;
@@ -209,7 +209,7 @@ bool ModelFiles::RemoveDir(const std::string& path) {
 
 bool ModelFiles::RemoveFile(const std::string& path) {
   if (core_.ShouldFail("DeleteFileA")) return false;
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (IsLocked(normalised)) return false;
   return EraseName(normalised);
 }
@@ -236,7 +236,7 @@ bool ModelFiles::EraseName(const std::string& normalised) {
 // CREATE_ALWAYS: follows a hard link and truncates the file it names.
 std::unique_ptr<FileWriter> ModelFiles::CreateForWrite(const std::string& path) {
   if (core_.ShouldFail("CreateFileA:write") || TooLong(path)) return nullptr;
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (!ParentExists(normalised) || IsLocked(normalised) || IsLocked(ParentOf(normalised)) || dirs_.count(normalised))
     return nullptr;
   const std::string holder = Resolve(normalised);
@@ -249,7 +249,7 @@ std::unique_ptr<FileWriter> ModelFiles::CreateForWrite(const std::string& path) 
 std::unique_ptr<FileWriter> ModelFiles::CreateNew(const std::string& path) {
   if (core_.ShouldFail("CreateFileW:new")) return nullptr;
   if (beforeCreateNew) beforeCreateNew(path);
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (NameTaken(normalised)) {
     core_.lastError = kErrorFileExists;
     return nullptr;
@@ -278,7 +278,7 @@ class ModelFolderHold : public FolderHold {
 std::unique_ptr<FolderHold> ModelFiles::HoldFolder(const std::string& path, PathFacts& facts) {
   facts = PathFacts();
   if (core_.ShouldFail("CreateFileW:folder")) return nullptr;
-  const std::string normalised = Normalised(path);
+  const std::string normalised = Normalise(path);
   if (dirs_.count(normalised) == 0) {
     core_.lastError = kErrorFileNotFound;
     return nullptr;
@@ -290,7 +290,7 @@ std::unique_ptr<FolderHold> ModelFiles::HoldFolder(const std::string& path, Path
 PathFacts ModelFiles::Inspect(const std::string& path) {
   PathFacts facts;
   if (core_.ShouldFail("GetFileAttributesW")) return facts;
-  const std::string normalised = Normalised(path);
+  const std::string normalised = Normalise(path);
   facts.reparsePoint = IsReparsePoint(normalised);
   facts.directory = dirs_.count(normalised) != 0;
   const std::string holder = Resolve(normalised);
@@ -305,7 +305,7 @@ PathFacts ModelFiles::Inspect(const std::string& path) {
 
 std::unique_ptr<FileReader> ModelFiles::OpenForRead(const std::string& path) {
   if (core_.ShouldFail("CreateFileA:read") || TooLong(path)) return nullptr;
-  const std::string holder = Resolve(Normalised(path));
+  const std::string holder = Resolve(Normalise(path));
   auto found = files_.find(holder);
   if (found == files_.end()) return nullptr;
   auto size = reportedSizes_.find(holder);
@@ -315,7 +315,7 @@ std::unique_ptr<FileReader> ModelFiles::OpenForRead(const std::string& path) {
 // OPEN_ALWAYS: ERROR_ALREADY_EXISTS on success when the file was there.
 bool ModelFiles::AppendToFile(const std::string& path, const std::string& bytes) {
   if (core_.ShouldFail("AppendFile") || TooLong(path)) return false;
-  std::string normalised = Normalised(path);
+  std::string normalised = Normalise(path);
   if (!ParentExists(normalised) || IsLocked(normalised)) return false;
   const std::string holder = Resolve(normalised);
   const bool existed = files_.count(holder) != 0;
@@ -328,7 +328,7 @@ bool ModelFiles::AppendToFile(const std::string& path, const std::string& bytes)
 // had the name is gone, the file it shared its bytes with stays as it was.
 bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("MoveFileExA")) return false;
-  std::string source = Normalised(from), target = Normalised(to);
+  std::string source = Normalise(from), target = Normalise(to);
   const std::string holder = Resolve(source);
   auto found = files_.find(holder);
   if (found == files_.end() || IsLocked(target) || !ParentExists(target) || dirs_.count(target)) return false;
@@ -341,7 +341,7 @@ bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
 
 bool ModelFiles::CopyFileTo(const std::string& from, const std::string& to) {
   if (core_.ShouldFail("CopyFileA")) return false;
-  std::string source = Resolve(Normalised(from)), target = Resolve(Normalised(to));
+  std::string source = Resolve(Normalise(from)), target = Resolve(Normalise(to));
   auto found = files_.find(source);
   if (found == files_.end() || source == target || IsLocked(target) || !ParentExists(target)) return false;
   files_[target] = found->second;
@@ -350,7 +350,7 @@ bool ModelFiles::CopyFileTo(const std::string& from, const std::string& to) {
 
 bool ModelFiles::DeleteAtReboot(const std::string& path) {
   if (core_.ShouldFail("MoveFileExA:reboot")) return false;
-  pendingRebootDeletes.insert(Normalised(path));
+  pendingRebootDeletes.insert(Normalise(path));
   return true;
 }
 

@@ -43,9 +43,9 @@ class ModelFiles : public FileSystemApi {
   std::function<void(const std::string&)> beforeCreateNew;
   std::set<std::string> pendingRebootDeletes;
   // The model's key for a path: separators as '\\' and single, no trailing
-  // one, ASCII letters in lower case; double-byte characters (by the lead
-  // bytes given; none when empty) kept whole.
-  static std::string Normalise(const std::string& path, const LeadByteTest& isLead = {});
+  // one, ASCII letters in lower case, the double-byte characters of the
+  // model's code page kept whole.
+  std::string Normalise(const std::string& path) const;
 
   bool FileExists(const std::string& path) override;
   bool DirExists(const std::string& path) override;
@@ -70,8 +70,6 @@ class ModelFiles : public FileSystemApi {
   bool ParentExists(const std::string& normalised) const;
   std::string ParentOf(const std::string& normalised) const;
   LeadByteTest LeadBytes() const;
-  // Normalise in the model's code page.
-  std::string Normalised(const std::string& path) const { return Normalise(path, LeadBytes()); }
   // The name that holds a file's bytes (itself unless it is a hard link).
   std::string Resolve(const std::string& normalised) const;
   bool NameTaken(const std::string& normalised) const;
