@@ -2,7 +2,6 @@
 // the system's list of installed programs.
 #include "engine/UninstallRegistration.h"
 
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "common/Version.h"
 #include "common/WebAddresses.h"
 #include "engine/InstalledSize.h"
+#include "platform/NarrowPath.h"
 #include "platform/Platform.h"
 #include "support/Suite.h"
 #include "support/SystemChecks.h"
@@ -40,12 +40,7 @@ void SetDword(RegistryApi& registry, const KeyHandle& key, const char* name, std
 }
 
 // Windows compares paths without regard to case.
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::string::size_type i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return SamePathIgnoringCase(a, b); }
 
 // The system directory as every program reaches it. On 64-bit Windows the
 // one this 32-bit program is given (system32) is redirected to SysWOW64 for
@@ -54,7 +49,7 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 // and not find it.
 std::string SharedSystemDirectory() {
   const std::string system = Os().system.SystemDirectory();
-  const std::string::size_type cut = system.rfind('\\');
+  const std::string::size_type cut = LastPathSeparator(system);
   if (cut == std::string::npos || !EqualIgnoringCase(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
   return system.substr(0, cut) + "\\SysWOW64";
 }
@@ -75,7 +70,7 @@ bool OpenUninstallKey(RegistryApi& registry, KeyHandle& key) {
 // Where the copy of the running program goes in `folder` (the system
 // directory when empty); empty when there is no such place.
 std::string UninstallerIn(const std::string& folder, const std::string& program) {
-  const std::string::size_type cut = program.rfind('\\');
+  const std::string::size_type cut = LastPathSeparator(program);
   const std::string fileName = cut == std::string::npos ? program : program.substr(cut + 1);
   std::string uninstaller = folder.empty() ? SharedSystemDirectory() : folder;
   if (uninstaller.empty()) return {};  // no system directory: nowhere sensible to put it

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            Escaped(now) + "\"\n" + host.view.Text();
   // No temporary file left: the folder holds the configuration or nothing.
   for (const auto& name : os.files.FilesIn(folders.client))
-    GW_FUZZ_CHECK(name == model::ModelFiles::Normalise(kConfig), what + ", left " + name);
+    GW_FUZZ_CHECK(name == os.files.Normalise(kConfig), what + ", left " + name);
   GW_FUZZ_CHECK(host.view.CurrentStyle() == TextStyle::Normal, what);
   // A failed open, read, write, close or replace of the file is never a
   // success (a failed existence test only makes the step create the file; a

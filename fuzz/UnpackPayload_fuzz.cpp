@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GW_FUZZ_CHECK(result == kUnpackOk || result == kUnpackFailed, what);
   // No temporary file left: the folder holds the target or nothing.
   for (const auto& name : os.files.FilesIn(kFolder))
-    GW_FUZZ_CHECK(name == model::ModelFiles::Normalise(kTarget), what + ", left " + name);
+    GW_FUZZ_CHECK(name == os.files.Normalise(kTarget), what + ", left " + name);
 
   const std::string now = os.files.Contents(kTarget);
   if (result == kUnpackFailed) {

@@ -68,6 +68,8 @@ class SystemApi : public HandleCloser {
   virtual bool WideToAnsi(const std::wstring& text, std::string& ansi) = 0;
   // MultiByteToWideChar(CP_ACP) of a narrow path or name (empty on failure).
   virtual std::wstring AnsiToWide(const std::string& text) = 0;
+  // IsDBCSLeadByteEx(CP_ACP): the byte starts a two-byte character.
+  virtual bool IsLeadByte(unsigned char byte) = 0;
 
   // --- named mutexes (one setup at a time) ---
   // CreateMutexA(NULL, FALSE, name), which opens it when it exists; empty

@@ -7,7 +7,6 @@
 // the time the time stamp vouches for.
 #include "support/Authenticity.h"
 
-#include <cstring>
 #include <string>
 
 #include "platform/Platform.h"
@@ -28,10 +27,9 @@ const CryptAttribute* FirstAttribute(const std::vector<CryptAttribute>& attribut
 }
 
 bool HasExpectedPublisher(const std::string& name) {
-  // Case-sensitive, over the publisher's length only: a longer name that
-  // starts with it is accepted.
-  const std::size_t length = std::strlen(kExpectedPublisher);
-  return name.compare(0, length, kExpectedPublisher) == 0;
+  // The whole name, case-sensitive: anyone a trusted authority vouches for
+  // may carry a name that merely begins with the publisher's.
+  return name == kExpectedPublisher;
 }
 
 }  // namespace

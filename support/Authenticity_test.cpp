@@ -93,7 +93,9 @@ const TrustCase kTrustCases[] = {
     {"publisher name cut short", [](ModelSignature& s, model::ModelCore&) { s.signerName = "Quorvale, Inc"; }, 0},
     {"empty name", [](ModelSignature& s, model::ModelCore&) { s.signerName = ""; }, 0},
     {"longer name starting with the publisher",
-     [](ModelSignature& s, model::ModelCore&) { s.signerName = "Quorvale, Inc. Code Signing"; }, 1},
+     [](ModelSignature& s, model::ModelCore&) { s.signerName = "Quorvale, Inc. Evil Twin"; }, 0},
+    {"publisher followed by a space", [](ModelSignature& s, model::ModelCore&) { s.signerName = "Quorvale, Inc. "; },
+     0},
     {"no counter-signature", [](ModelSignature& s, model::ModelCore&) { s.hasCounterSignature = false; }, 0},
     {"only an RFC 3161 time stamp",
      [](ModelSignature& s, model::ModelCore&) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/NarrowPath.h"
 #include "platform/Platform.h"
 
 namespace gw {
@@ -20,7 +21,7 @@ namespace gw {
 namespace {
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/");
+  const std::size_t cut = LastPathSeparator(path);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 

@@ -89,7 +89,7 @@ TEST(WholeFileReplace, PlantedNamesAndLinksNeverReceiveTheBytes) {
     c.plant(os);
     const auto others = [&os] {
       auto names = os.files.FilesIn(kFolder);
-      names.erase(std::remove(names.begin(), names.end(), model::ModelFiles::Normalise(kTarget)), names.end());
+      names.erase(std::remove(names.begin(), names.end(), os.files.Normalise(kTarget)), names.end());
       return names;
     };
     const std::vector<std::string> before = others();

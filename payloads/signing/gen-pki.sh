@@ -17,6 +17,16 @@
 #   leafissued.pem/.key       "Quorvale, Inc." issued (SHA-256) by otherpub, a
 #                             code-signing certificate that is no CA; the pem
 #                             holds otherpub after the leaf
+#   eviltwin.pem/.key         code signing, "Quorvale, Inc. Evil Twin": a name
+#                             that only begins with the publisher's
+#   issuing-ca.pem/.key       an intermediate code-signing CA under the root
+#                             (SHA-256), valid for less time than the
+#                             certificate it issues
+#   intermediate.pem/.key     "Quorvale, Inc." issued (SHA-256) by issuing-ca;
+#                             the pem holds issuing-ca after the leaf
+#   tsa-sha1.pem/.key         a time-stamping authority whose certificate the
+#                             root signed with SHA-1
+#   tsa-ecdsa.pem/.key        a time-stamping authority with a P-256 key
 # The code-signing certificates carry a SHA-1 signature on purpose: Wine only
 # evaluates the certificate chain for those, so our tests see real chain checks.
 # The self-signed and rogue ones are SHA-256: the chain the program builds
@@ -36,7 +46,7 @@ case $dir in
     exit 1 ;;
 esac
 
-rm -rf "$dir/ca" "$dir/rogue-ca" "$dir/leaf-ca" "$dir"/*.pem "$dir"/*.der "$dir"/*.key "$dir"/*.csr
+rm -rf "$dir/ca" "$dir/rogue-ca" "$dir/leaf-ca" "$dir/issuing-ca" "$dir"/*.pem "$dir"/*.der "$dir"/*.key "$dir"/*.csr
 mkdir -p "$dir/ca/newcerts"
 : >"$dir/ca/index.txt"
 echo 1000 >"$dir/ca/serial"
@@ -92,10 +102,13 @@ EOF
 cnf=$dir/ca/ca.cnf
 stamp() { date -u -d "$1" +%Y%m%d%H%M%SZ; }
 
-# new_key_csr <name> <subject>
+# new_key_csr <name> <subject> [key options]
 new_key_csr() {
-  openssl req -config "$cnf" -new -newkey rsa:2048 -nodes -keyout "$dir/$1.key" \
-    -subj "$2" -out "$dir/$1.csr" 2>/dev/null
+  local name=$1 subject=$2
+  shift 2
+  [ $# -gt 0 ] || set -- -newkey rsa:2048
+  openssl req -config "$cnf" -new "$@" -nodes -keyout "$dir/$name.key" \
+    -subj "$subject" -out "$dir/$name.csr" 2>/dev/null
 }
 
 # issue <name> <extensions> <md> <start> <end> [extra ca args]
@@ -124,6 +137,28 @@ new_key_csr tsa "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping"
 issue tsa ext_tsa sha256 "$now_start" "$leaf_end"
 new_key_csr tsa-expired "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping 2010"
 issue tsa-expired ext_tsa sha256 20100101000000Z 20111231235959Z
+new_key_csr eviltwin "/O=Quorvale, Inc. Evil Twin/CN=Quorvale, Inc. Evil Twin"
+issue eviltwin ext_codesign sha1 "$now_start" "$leaf_end"
+
+# What a real publisher's signature carries: a SHA-256 certificate from an
+# intermediate CA, and time stamps from authorities with a SHA-1 certificate
+# or an elliptic-curve key.
+cat >>"$cnf" <<EOF
+
+[ ext_issuing_ca ]
+basicConstraints       = critical, CA:true, pathlen:0
+keyUsage               = critical, keyCertSign, cRLSign
+extendedKeyUsage       = codeSigning
+subjectKeyIdentifier   = hash
+authorityKeyIdentifier = keyid
+EOF
+new_key_csr tsa-sha1 "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping SHA-1"
+issue tsa-sha1 ext_tsa sha1 "$now_start" "$leaf_end"
+new_key_csr tsa-ecdsa "/O=Glintwatch Test PKI/CN=Glintwatch Test Time Stamping ECDSA" \
+  -newkey ec -pkeyopt ec_paramgen_curve:prime256v1
+issue tsa-ecdsa ext_tsa sha256 "$now_start" "$leaf_end"
+new_key_csr issuing-ca "/O=Glintwatch Test PKI/CN=Glintwatch Test Code Signing CA"
+issue issuing-ca ext_issuing_ca sha256 "$now_start" "$(stamp '+5 years')"
 
 # Certificates no trusted root vouches for, signed with SHA-256.
 cat >>"$cnf" <<EOF
@@ -164,6 +199,17 @@ cnf=$dir/leaf-ca/ca.cnf
 new_key_csr leafissued "/O=Quorvale, Inc./CN=Quorvale, Inc."
 issue leafissued ext_codesign sha256 "$now_start" "$leaf_end"
 cat "$dir/otherpub.pem" >>"$dir/leafissued.pem"
+
+# The intermediate CA's own book.
+mkdir -p "$dir/issuing-ca/newcerts"
+: >"$dir/issuing-ca/index.txt"
+echo 4000 >"$dir/issuing-ca/serial"
+sed -e 's|/ca/|/issuing-ca/|' -e 's|/root\.pem$|/issuing-ca.pem|' -e 's|/root\.key$|/issuing-ca.key|' \
+  "$dir/ca/ca.cnf" >"$dir/issuing-ca/ca.cnf"
+cnf=$dir/issuing-ca/ca.cnf
+new_key_csr intermediate "/O=Quorvale, Inc./CN=Quorvale, Inc."
+issue intermediate ext_codesign sha256 "$now_start" "$leaf_end"
+cat "$dir/issuing-ca.pem" >>"$dir/intermediate.pem"
 cnf=$dir/ca/ca.cnf
 
 chmod 600 "$dir"/*.key

@@ -20,6 +20,12 @@
 #                    publisher's code-signing certificate (no CA) issued
 #   tsbadsig.exe     the time stamp's own signature is broken
 #   tsotherdigest.exe  the time stamp vouches for another signature's digest
+#   eviltwin.exe     signed by "Quorvale, Inc. Evil Twin" under the trusted root
+#   intermediate.exe signed by a SHA-256 "Quorvale, Inc." certificate from an
+#                    intermediate CA, time-stamped by an authority whose
+#                    certificate is signed with SHA-1
+#   tssha1.exe       a time stamp whose digest is SHA-1
+#   tsecdsa.exe      a time stamp made with an elliptic-curve (ECDSA) key
 #   root.pem/.der    the test root every signature chains to
 #
 #   make-fixtures.sh <signed-or-unsigned-input.exe> <outdir>
@@ -29,7 +35,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 in=$1 out=$2
 mkdir -p "$out"
 
@@ -65,6 +71,10 @@ sign orphan.exe --signer orphan
 sign leafissued.exe --signer leafissued
 GW_TSA_FAULT=signature sign tsbadsig.exe
 GW_TSA_FAULT=digest sign tsotherdigest.exe
+sign eviltwin.exe --signer eviltwin
+sign intermediate.exe --signer intermediate --tsa tsa-sha1
+sign tssha1.exe --tsa-digest sha1
+sign tsecdsa.exe --tsa tsa-ecdsa
 
 # Flip one byte in the middle of the first code section: the Authenticode
 # digest no longer matches while the signature itself stays intact.

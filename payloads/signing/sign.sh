@@ -2,32 +2,35 @@
 # Authenticode-signs a PE file with the test PKI of gen-pki.sh.
 #
 #   sign.sh <in> <out> [--pki DIR] [--signer NAME] [--timestamp legacy|rfc3161|none]
-#                      [--tsa NAME] [--time UNIX-SECONDS]
+#                      [--tsa NAME] [--tsa-digest sha1|sha256] [--time UNIX-SECONDS]
 #
 #   --pki        PKI directory (default: $GW_PKI_DIR, else ./pki next to this script)
 #   --signer     certificate/key base name in the PKI: quorvale (default),
-#                lowercase, otherpub
+#                or another of gen-pki.sh's (lowercase, otherpub, intermediate, ...)
 #   --timestamp  legacy (default): counterSignature from a local legacy time-stamp
 #                server; rfc3161: only an RFC 3161 token; none: no time stamp
-#   --tsa        time-stamping certificate base name: tsa (default), tsa-expired
+#   --tsa        time-stamping certificate base name: tsa (default), tsa-expired,
+#                tsa-sha1, tsa-ecdsa
+#   --tsa-digest the legacy time stamp's digest: sha256 (default) or sha1
 #   --time       signing time put into the time stamp (default: now)
 #
 # The file digest is SHA-256. The time-stamp server runs only for this call.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 [ $# -ge 2 ] || usage
 in=$1 out=$2
 shift 2
-pki=${GW_PKI_DIR:-$here/pki} signer=quorvale timestamp=legacy tsa=tsa when=
+pki=${GW_PKI_DIR:-$here/pki} signer=quorvale timestamp=legacy tsa=tsa tsa_digest=sha256 when=
 while [ $# -gt 0 ]; do
   case $1 in
     --pki) pki=${2:?}; shift 2 ;;
     --signer) signer=${2:?}; shift 2 ;;
     --timestamp) timestamp=${2:?}; shift 2 ;;
     --tsa) tsa=${2:?}; shift 2 ;;
+    --tsa-digest) tsa_digest=${2:?}; shift 2 ;;
     --time) when=${2:?}; shift 2 ;;
     *) usage ;;
   esac
@@ -53,7 +56,8 @@ cat "$pki/$signer.pem" "$pki/root.pem" >"$work/chain.pem"
 args=(sign -certs "$work/chain.pem" -key "$pki/$signer.key" -h sha256 -n Glintwatch)
 case $timestamp in
   legacy)
-    tsa_args=(--cert "$pki/$tsa.pem" --key "$pki/$tsa.key" --port-file "$work/port" --lifetime 60)
+    tsa_args=(--cert "$pki/$tsa.pem" --key "$pki/$tsa.key" --digest "$tsa_digest" --port-file "$work/port"
+      --lifetime 60)
     [ -z "$when" ] || tsa_args+=(--time "$when")
     /usr/bin/python3 "$here/tsa.py" "${tsa_args[@]}" &
     tsa_pid=$!

@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """A minimal legacy Authenticode time-stamp server for test signing.
 
+The time-stamping key may be RSA or elliptic-curve (ECDSA), the digest SHA-1
+or SHA-256 (--digest).
+
 osslsigncode's `-t URL` posts a base64 request holding the signer's encrypted
 digest; the answer is a base64 PKCS#7 SignedData whose single signer info, made
 with the time-stamping key over contentType, signingTime and messageDigest (the
@@ -26,7 +29,7 @@ import threading
 
 from asn1crypto import cms, core, pem, x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import padding
+from cryptography.hazmat.primitives.asymmetric import ec, padding
 
 
 class LegacyTimeStampRequest(core.Sequence):
@@ -67,8 +70,13 @@ class Stamper:
         # DER wants a SET OF in the order of its encodings; the signature covers it.
         attrs.sort(key=lambda a: a.dump())
         signed_attrs = cms.CMSAttributes(attrs)
-        signature = self.key.sign(signed_attrs.dump(), padding.PKCS1v15(),
-                                  HASHES[self.digest]())
+        if isinstance(self.key, ec.EllipticCurvePrivateKey):
+            signature = self.key.sign(signed_attrs.dump(), ec.ECDSA(HASHES[self.digest]()))
+            signature_algorithm = self.digest + "_ecdsa"
+        else:
+            signature = self.key.sign(signed_attrs.dump(), padding.PKCS1v15(),
+                                      HASHES[self.digest]())
+            signature_algorithm = "rsassa_pkcs1v15"
         if self.fault == "signature":
             signature = signature[:-1] + bytes([signature[-1] ^ 0x01])
         signer = cms.SignerInfo({
@@ -81,7 +89,7 @@ class Stamper:
             }),
             "digest_algorithm": {"algorithm": self.digest},
             "signed_attrs": signed_attrs,
-            "signature_algorithm": {"algorithm": "rsassa_pkcs1v15"},
+            "signature_algorithm": {"algorithm": signature_algorithm},
             "signature": signature,
         })
         signed_data = cms.SignedData({

@@ -4,6 +4,19 @@
 
 namespace gw::model {
 
+bool ModelCore::IsLeadByte(unsigned char byte) const {
+  switch (codePage) {
+    case 932:
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
+}
+
 void ModelCore::Advance(std::uint32_t milliseconds) {
   const std::uint32_t target = now_ + milliseconds;
   for (;;) {

@@ -31,6 +31,13 @@ class ModelCore {
   // --- last error ---
   std::uint32_t lastError = 0;
 
+  // --- the ANSI code page, which text and file names both follow ---
+  // 1252 (Western), 65001 (UTF-8), 932 (Japanese), 936 (Simplified Chinese),
+  // 949 (Korean), 950 (Traditional Chinese).
+  unsigned codePage = 1252;
+  // Whether a byte starts a two-byte character in that code page.
+  bool IsLeadByte(unsigned char byte) const;
+
   // --- injected failures ---
   // Fails `times` calls of `call` (after letting `skip` through) with `error`.
   // `call` is the Windows name of the call, e.g. "OpenServiceA", "RegOpenKeyExA".

@@ -1,6 +1,7 @@
 #include "platform/model/ModelFiles.h"
 
 #include "platform/ErrorCodes.h"
+#include "platform/NarrowPath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +9,15 @@
 
 namespace gw::model {
 
-namespace {
-std::string ParentOf(const std::string& normalised) {
-  auto cut = normalised.rfind('\\');
+std::string ModelFiles::ParentOf(const std::string& normalised) const {
+  const auto cut = LastPathSeparator(normalised, LeadBytes());
   return cut == std::string::npos ? std::string() : normalised.substr(0, cut);
 }
-}  // namespace
+
+LeadByteTest ModelFiles::LeadBytes() const {
+  const ModelCore& core = core_;
+  return [&core](unsigned char byte) { return core.IsLeadByte(byte); };
+}
 
 // Every Write lands in the model at once, as it would on a real disk (a
 // reader sees a half-written file); a failed Write, or a Close made to fail,
@@ -71,14 +75,25 @@ class ModelFileReader : public FileReader {
 
 ModelFiles::ModelFiles(ModelCore& core) : core_(core) { AddDir("C:\\windows\\system32"); }
 
-std::string ModelFiles::Normalise(const std::string& path) {
+std::string ModelFiles::Normalise(const std::string& path) const {
+  const LeadByteTest isLead = LeadBytes();
+  const std::string folded = FoldPathCase(path, isLead);
   std::string out;
-  for (char c : path) {
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c == '/' ? '\\' : c)));
-    if (lower == '\\' && !out.empty() && out.back() == '\\') continue;
-    out += lower;
+  bool endsInSeparator = false;  // the last character put out is a separator of its own
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const char c = folded[i];
+    if (isLead(static_cast<unsigned char>(c)) && i + 1 < folded.size()) {
+      out += c;
+      out += folded[++i];
+      endsInSeparator = false;
+      continue;
+    }
+    const bool separator = c == '\\' || c == '/';
+    if (separator && endsInSeparator) continue;
+    out += separator ? '\\' : c;
+    endsInSeparator = separator;
   }
-  while (out.size() > 3 && out.back() == '\\') out.pop_back();
+  if (endsInSeparator && out.size() > 3) out.pop_back();
   return out;
 }
 

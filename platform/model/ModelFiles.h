@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileSystemApi.h"
+#include "platform/NarrowPath.h"
 #include "platform/model/ModelCore.h"
 
 namespace gw::model {
@@ -57,7 +58,10 @@ class ModelFiles : public FileSystemApi {
   // As Windows sets up a system drive's root: every signed-in user may add
   // folders to the root itself, and gets "Modify" on what they make there.
   static FileSecurity DriveRootSecurity();
-  static std::string Normalise(const std::string& path);
+  // The model's key for a path: separators as '\\' and single, no trailing
+  // one, ASCII letters in lower case, the double-byte characters of the
+  // model's code page kept whole.
+  std::string Normalise(const std::string& path) const;
 
   bool FileExists(const std::string& path) override;
   bool DirExists(const std::string& path) override;
@@ -81,6 +85,8 @@ class ModelFiles : public FileSystemApi {
   friend class ModelFileReader;
   friend class ModelFolderHold;
   bool ParentExists(const std::string& normalised) const;
+  std::string ParentOf(const std::string& normalised) const;
+  LeadByteTest LeadBytes() const;
   // The name that holds a file's bytes (itself unless it is a hard link).
   std::string Resolve(const std::string& normalised) const;
   bool NameTaken(const std::string& normalised) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/NarrowPath.h"
+
 namespace gw::model {
 
 namespace {
@@ -11,10 +13,10 @@ std::string Key(const std::string& name) {
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
   return key;
 }
-std::string ModuleOf(const std::string& binaryPath) {
+std::string ModuleOf(const std::string& binaryPath, const ModelCore& core) {
   std::string path = binaryPath;
   if (!path.empty() && path.front() == '"') path = path.substr(1, path.find('"', 1) - 1);
-  auto cut = path.find_last_of("\\/");
+  auto cut = LastPathSeparator(path, [&core](unsigned char byte) { return core.IsLeadByte(byte); });
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 }  // namespace
@@ -41,7 +43,7 @@ bool ModelServices::Run(ModelService& service) {
   if (service.state == kServiceRunning) return true;
   service.state = kServiceRunning;
   if (service.serviceType != kServiceKernelDriver && service.processId == 0)
-    service.processId = core_.StartProcess(ModuleOf(service.binaryPath));
+    service.processId = core_.StartProcess(ModuleOf(service.binaryPath, core_));
   if (service.onStarted) service.onStarted();
   return true;
 }

@@ -100,6 +100,7 @@ class Win32System final : public SystemApi {
   }
 
   std::wstring AnsiToWide(const std::string& text) override { return Win32AnsiToWide(text); }
+  bool IsLeadByte(unsigned char byte) override { return ::IsDBCSLeadByteEx(CP_ACP, byte) != FALSE; }
 
   bool WideToAnsi(const std::wstring& text, std::string& ansi) override {
     if (text.empty()) {

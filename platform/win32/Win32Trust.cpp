@@ -6,6 +6,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/SignedAttributes.h"
@@ -20,16 +22,44 @@ namespace {
 using win32::FromRaw;
 using win32::ToRaw;
 using win32::UniqueCertChain;
-using win32::UniqueCryptHash;
-using win32::UniqueCryptKey;
-using win32::UniqueCryptProvider;
 using win32::UniqueLocalMemory;
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr const char* kMessageDigestOid = "1.2.840.113549.1.9.4";  // szOID_RSA_messageDigest
-// A chain CertGetCertificateChain could not build, or one with an error on an
-// element that the policy let pass.
+// A chain CertGetCertificateChain could not build, or one with an error bit
+// of kUntrustedChainBits that the policy let pass.
 constexpr long kChainRefused = static_cast<long>(0x800B010A);  // CERT_E_CHAINING
+
+// Chain error bits that mean the chain does not prove that a trusted root
+// vouches for the certificate, for this purpose, at the time stamp's time.
+constexpr DWORD kUntrustedChainBits =
+    CERT_TRUST_IS_NOT_TIME_VALID |  // outside its validity at that time
+    CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_NOT_SIGNATURE_VALID |
+    CERT_TRUST_IS_NOT_VALID_FOR_USAGE |  // not made for code signing / time stamping
+    CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC | CERT_TRUST_INVALID_EXTENSION |
+    CERT_TRUST_INVALID_POLICY_CONSTRAINTS |
+    CERT_TRUST_INVALID_BASIC_CONSTRAINTS |  // issued by a certificate that is no CA
+    CERT_TRUST_INVALID_NAME_CONSTRAINTS |
+    CERT_TRUST_HAS_NOT_PERMITTED_NAME_CONSTRAINT |  // a name its issuer may not vouch for
+    CERT_TRUST_HAS_EXCLUDED_NAME_CONSTRAINT |
+    CERT_TRUST_IS_PARTIAL_CHAIN |  // ends in a certificate nobody issued
+    CERT_TRUST_CTL_IS_NOT_SIGNATURE_VALID | CERT_TRUST_CTL_IS_NOT_VALID_FOR_USAGE |
+    CERT_TRUST_IS_EXPLICIT_DISTRUST |  // a certificate the machine distrusts
+    CERT_TRUST_HAS_NOT_SUPPORTED_CRITICAL_EXT;  // a critical extension nobody understood
+// Everything else is let through, as Windows' own verification of a signed
+// file does: a validity period that does not nest in its issuer's
+// (CERT_TRUST_IS_NOT_TIME_NESTED; each period is checked at the time itself),
+// revocation not known or offline (revocation is not checked, as in the
+// trust verification), a name constraint of a form the chain engine cannot
+// evaluate (HAS_NOT_SUPPORTED/HAS_NOT_DEFINED_NAME_CONSTRAINT; a name that
+// breaks one is refused above), an out-of-date trust list
+// (CTL_IS_NOT_TIME_VALID), no issuance policy (none is asked for), and a
+// weak signature flag (HAS_WEAK_SIGNATURE: SHA-1 certificate signatures of
+// time-stamping authorities are accepted; a signature that does not verify is
+// refused above). The policies are told the same.
+constexpr DWORD kToleratedByPolicy = CERT_CHAIN_POLICY_IGNORE_NOT_TIME_NESTED_FLAG |
+                                     CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS |
+                                     CERT_CHAIN_POLICY_IGNORE_CTL_NOT_TIME_VALID_FLAG;
 
 // WINTRUST_ACTION_GENERIC_VERIFY_V2
 const GUID kGenericVerifyV2 = {0x00AAC56B, 0xCD44, 0x11D0, {0x8C, 0xC2, 0x00, 0xC0, 0x4F, 0xC2, 0x95, 0xEE}};
@@ -69,24 +99,99 @@ std::uint64_t FromFileTime(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-// Hashes a time stamp may use; anything weaker or unknown is refused.
-bool IsAcceptedHash(ALG_ID algorithm) {
-  return algorithm == CALG_SHA1 || algorithm == CALG_SHA_256 || algorithm == CALG_SHA_384 ||
-         algorithm == CALG_SHA_512;
+// The hashes a time stamp may use, and the signature algorithm each makes
+// with an RSA or an elliptic-curve key. MD5 and anything unknown are refused:
+// a collision in the hash would let a time stamp made for one signature
+// vouch for another.
+struct TimeStampHash {
+  const char* objectId;
+  const wchar_t* cngName;
+  const char* withRsa;
+  const char* withEcdsa;
+};
+constexpr TimeStampHash kTimeStampHashes[] = {
+    {"1.3.14.3.2.26", L"SHA1", "1.2.840.113549.1.1.5", "1.2.840.10045.4.1"},
+    {"2.16.840.1.101.3.4.2.1", L"SHA256", "1.2.840.113549.1.1.11", "1.2.840.10045.4.3.2"},
+    {"2.16.840.1.101.3.4.2.2", L"SHA384", "1.2.840.113549.1.1.12", "1.2.840.10045.4.3.3"},
+    {"2.16.840.1.101.3.4.2.3", L"SHA512", "1.2.840.113549.1.1.13", "1.2.840.10045.4.3.4"},
+};
+constexpr const char* kRsaKeyOid = "1.2.840.113549.1.1.1";  // szOID_RSA_RSA
+constexpr const char* kEcKeyOid = "1.2.840.10045.2.1";      // szOID_ECC_PUBLIC_KEY
+
+const TimeStampHash* FindTimeStampHash(const std::string& objectId) {
+  for (const auto& hash : kTimeStampHashes) {
+    if (objectId == hash.objectId) return &hash;
+  }
+  return nullptr;
 }
 
-bool Hash(HCRYPTPROV provider, ALG_ID algorithm, const Bytes& data, UniqueCryptHash& hash) {
-  return ::CryptCreateHash(provider, algorithm, 0, 0, hash.put()) &&
-         ::CryptHashData(hash.get(), data.data(), static_cast<DWORD>(data.size()), 0);
-}
-
-bool HashValue(HCRYPTPROV provider, ALG_ID algorithm, const Bytes& data, Bytes& value) {
-  UniqueCryptHash hash;
-  if (!Hash(provider, algorithm, data, hash)) return false;
+bool HashValue(const TimeStampHash& hash, const Bytes& data, Bytes& value) {
   DWORD size = 0;
-  if (!::CryptGetHashParam(hash.get(), HP_HASHVAL, nullptr, &size, 0) || size == 0) return false;
+  if (!::CryptHashCertificate2(hash.cngName, 0, nullptr, data.data(), static_cast<DWORD>(data.size()), nullptr,
+                               &size) ||
+      size == 0) {
+    return false;
+  }
   value.assign(size, 0);
-  return ::CryptGetHashParam(hash.get(), HP_HASHVAL, value.data(), &size, 0) && size == value.size();
+  return ::CryptHashCertificate2(hash.cngName, 0, nullptr, data.data(), static_cast<DWORD>(data.size()), value.data(),
+                                 &size) &&
+         size == value.size();
+}
+
+// --- DER, just enough to wrap a signature the way a certificate carries it ---
+
+void AppendLength(Bytes& out, std::size_t length) {
+  if (length < 0x80) {
+    out.push_back(static_cast<std::uint8_t>(length));
+    return;
+  }
+  Bytes digits;
+  for (; length != 0; length >>= 8) digits.insert(digits.begin(), static_cast<std::uint8_t>(length));
+  out.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
+  out.insert(out.end(), digits.begin(), digits.end());
+}
+
+Bytes Element(std::uint8_t tag, const Bytes& content) {
+  Bytes out{tag};
+  AppendLength(out, content.size());
+  out.insert(out.end(), content.begin(), content.end());
+  return out;
+}
+
+void AppendBase128(Bytes& out, unsigned long value) {
+  Bytes digits{static_cast<std::uint8_t>(value & 0x7F)};
+  for (value >>= 7; value != 0; value >>= 7) digits.insert(digits.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  out.insert(out.end(), digits.begin(), digits.end());
+}
+
+// One of our own dotted identifiers (two arcs or more).
+Bytes ObjectIdentifier(const char* dotted) {
+  std::vector<unsigned long> arcs;
+  for (const char* at = dotted; *at != '\0';) {
+    char* end = nullptr;
+    arcs.push_back(std::strtoul(at, &end, 10));
+    at = *end == '.' ? end + 1 : end;
+  }
+  Bytes content;
+  AppendBase128(content, arcs.at(0) * 40 + arcs.at(1));
+  for (std::size_t i = 2; i < arcs.size(); ++i) AppendBase128(content, arcs[i]);
+  return Element(0x06, content);
+}
+
+// SEQUENCE { signed bytes, AlgorithmIdentifier, BIT STRING signature }: the
+// form CryptVerifyCertificateSignatureEx verifies for a certificate, so the
+// system picks the key's own provider (CNG for elliptic curves) itself.
+Bytes SignedContent(const Bytes& toBeSigned, const char* signatureAlgorithm, bool rsa, const Bytes& signature) {
+  Bytes algorithm = ObjectIdentifier(signatureAlgorithm);
+  if (rsa) algorithm.insert(algorithm.end(), {0x05, 0x00});  // NULL parameters
+  Bytes bits{0x00};                                         // no unused bits
+  bits.insert(bits.end(), signature.begin(), signature.end());
+  Bytes content = toBeSigned;
+  const Bytes wrappedAlgorithm = Element(0x30, algorithm);
+  const Bytes wrappedBits = Element(0x03, bits);
+  content.insert(content.end(), wrappedAlgorithm.begin(), wrappedAlgorithm.end());
+  content.insert(content.end(), wrappedBits.begin(), wrappedBits.end());
+  return Element(0x30, content);
 }
 
 // The first messageDigest attribute's octets.
@@ -228,35 +333,32 @@ class Win32Trust final : public TrustApi {
 
   // By hand: CryptMsgVerifyCountersignatureEncoded(Ex) is a stub in Wine that
   // always fails, so one path made of calls both systems implement serves
-  // both.
+  // both. The key is never imported into a provider of our choosing: the
+  // system verifies with whatever the certificate's key needs (RSA or ECDSA).
   bool VerifyCounterSignature(const SignerInfo& signer, const SignerInfo& counterSigner,
                               const Bytes& encodedCounterSigner, const CertificateHandle& timeStampCertificate) override {
-    const ALG_ID algorithm = ::CertOIDToAlgId(counterSigner.digestAlgorithm.c_str());
-    if (!IsAcceptedHash(algorithm) || !timeStampCertificate) return false;
-    UniqueCryptProvider provider;
-    if (!::CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return false;
+    const TimeStampHash* hash = FindTimeStampHash(counterSigner.digestAlgorithm);
+    if (hash == nullptr || !timeStampCertificate || counterSigner.encryptedDigest.empty()) return false;
 
     // Made for this signature: it stamps the hash of the signer's signature value.
     Bytes stamped, expected;
     if (!MessageDigest(counterSigner, stamped)) return false;
-    if (!HashValue(provider.get(), algorithm, signer.encryptedDigest, expected) || stamped != expected) return false;
+    if (!HashValue(*hash, signer.encryptedDigest, expected) || stamped != expected) return false;
 
     // Made by the time-stamping certificate's key.
     Bytes signedAttributes;
     if (!SignedAttributesEncoding(encodedCounterSigner, signedAttributes)) return false;
     PCCERT_CONTEXT certificate = FromRaw<PCCERT_CONTEXT>(timeStampCertificate.get());
-    UniqueCryptKey key;
-    if (!::CryptImportPublicKeyInfo(provider.get(), X509_ASN_ENCODING, &certificate->pCertInfo->SubjectPublicKeyInfo,
-                                    key.put())) {
-      return false;
-    }
-    UniqueCryptHash hash;
-    if (!Hash(provider.get(), algorithm, signedAttributes, hash)) return false;
-    // CryptVerifySignature takes the value in little-endian order.
-    Bytes signature(counterSigner.encryptedDigest.rbegin(), counterSigner.encryptedDigest.rend());
-    if (signature.empty()) return false;
-    return ::CryptVerifySignatureW(hash.get(), signature.data(), static_cast<DWORD>(signature.size()), key.get(),
-                                   nullptr, 0) != FALSE;
+    const char* keyAlgorithm = certificate->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
+    if (keyAlgorithm == nullptr) return false;
+    const bool rsa = std::string(keyAlgorithm) == kRsaKeyOid;
+    if (!rsa && std::string(keyAlgorithm) != kEcKeyOid) return false;
+    Bytes content = SignedContent(signedAttributes, rsa ? hash->withRsa : hash->withEcdsa, rsa,
+                                  counterSigner.encryptedDigest);
+    CRYPT_DATA_BLOB subject = {static_cast<DWORD>(content.size()), content.data()};
+    return ::CryptVerifyCertificateSignatureEx(0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_BLOB, &subject,
+                                               CRYPT_VERIFY_CERT_SIGN_ISSUER_CERT,
+                                               const_cast<CERT_CONTEXT*>(certificate), 0, nullptr) != FALSE;
   }
 
   long VerifyCertificateChain(const CertStoreHandle& store, const CertificateHandle& certificate,
@@ -277,22 +379,33 @@ class Win32Trust final : public TrustApi {
                                    FromRaw<HCERTSTORE>(store.get()), &para, 0, nullptr, chain.put())) {
       return kChainRefused;
     }
-    // Wine has no time-stamping policy (CERT_CHAIN_POLICY_AUTHENTICODE_TS
-    // fails there); the base policy with the usage required above checks
-    // the same.
+    // The policy Windows itself applies to each part of an Authenticode
+    // signature. Wine has no time-stamping policy
+    // (CERT_CHAIN_POLICY_AUTHENTICODE_TS fails there); the base policy with
+    // the usage required above checks the same.
     CERT_CHAIN_POLICY_PARA policyPara = {};
     policyPara.cbSize = sizeof policyPara;
+    policyPara.dwFlags = kToleratedByPolicy;
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof status;
-    if (!::CertVerifyCertificateChainPolicy(codeSigning ? CERT_CHAIN_POLICY_AUTHENTICODE : CERT_CHAIN_POLICY_BASE,
-                                            chain.get(), &policyPara, &status)) {
-      return kChainRefused;
+    bool applied = false;
+    if (codeSigning) {
+      applied = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policyPara, &status);
+    } else {
+      applied = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE_TS, chain.get(), &policyPara, &status);
+      if (!applied) {
+        status = {};
+        status.cbSize = sizeof status;
+        applied = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policyPara, &status);
+      }
     }
+    if (!applied) return kChainRefused;
     if (status.dwError != 0) return static_cast<long>(status.dwError);
-    // No error on any element either, whatever the policy thought of it:
-    // Wine's policies pass a chain that ends in a certificate nobody issued
-    // (CERT_TRUST_IS_PARTIAL_CHAIN).
-    if (chain.get()->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR) return kChainRefused;
+    // The chain's own error bits, whatever the policy thought of them: Wine's
+    // policies pass a chain that ends in a certificate nobody issued, or one
+    // issued by a certificate that is no CA. Only the bits that mean the
+    // chain does not prove trust are refused.
+    if ((chain.get()->TrustStatus.dwErrorStatus & kUntrustedChainBits) != 0) return kChainRefused;
     return 0;
   }
 

@@ -3,12 +3,13 @@
 // beside the target.
 #include <string>
 
+#include "platform/NarrowPath.h"
 #include "platform/model/ModelFiles.h"
 
 namespace gw::testing {
 
 inline bool TempLeft(const model::ModelFiles& files, const std::string& target) {
-  for (const auto& name : files.FilesIn(target.substr(0, target.rfind('\\'))))
+  for (const auto& name : files.FilesIn(PathFolder(target)))
     if (name.find("\\~gw") != std::string::npos) return true;
   return false;
 }

@@ -113,6 +113,9 @@ TEST(Win32TrustFixtures, EachFixtureGetsItsVerdict) {
       // Refused by our own checks where the trust provider may let them pass.
       {"selfsigned.exe", 0},     {"selfmade.exe", 0},  {"rogueroot.exe", 0},  {"orphan.exe", 0},
       {"leafissued.exe", 0},     {"tsbadsig.exe", 0},  {"tsotherdigest.exe", 0},
+      {"eviltwin.exe", 0},
+      // What real publishers' signatures carry.
+      {"intermediate.exe", good}, {"tssha1.exe", good}, {"tsecdsa.exe", good},
   };
   for (const auto& c : cases) {
     const std::string path = std::string(folder) + "\\" + c.file;
@@ -187,6 +190,36 @@ TEST(Win32TrustFixtures, EachForgeryFailsItsOwnCheck) {
   EXPECT_TRUE(good.otherPurposeRefused) << "a time-stamping certificate signs no code, nor the other way round";
   const Walk expired = WalkSignature(std::string(folder) + "\\expiredtsa.exe");
   EXPECT_NE(0, expired.timeStampChain) << "time-stamping certificate expired at the signing time";
+  // A trusted chain vouches for the name it carries, and only the name says
+  // whose program it is.
+  const Walk twin = WalkSignature(std::string(folder) + "\\eviltwin.exe");
+  EXPECT_EQ("Quorvale, Inc. Evil Twin", twin.name);
+  EXPECT_TRUE(twin.timeStampProven);
+  EXPECT_EQ(0, twin.timeStampChain);
+  EXPECT_EQ(0, twin.signerChain);
+}
+
+// The forms of a real publisher's signature pass every check: a SHA-256
+// certificate from an intermediate CA whose validity ends before the
+// certificate's own, time stamps from an authority whose certificate is
+// signed with SHA-1, with a SHA-1 digest, and with an elliptic-curve key.
+// Needs the test root trusted.
+TEST(Win32TrustFixtures, RealPublishersFormsPassEveryCheck) {
+  const char* folder = std::getenv("GW_SIGNING_FIXTURES");
+  const char* expectGood = std::getenv("GW_EXPECT_GOOD");
+  if (folder == nullptr || (expectGood != nullptr && std::string(expectGood) == "0")) {
+    GTEST_SKIP() << "needs GW_SIGNING_FIXTURES with the test root trusted";
+  }
+  for (const char* file : {"intermediate.exe", "tssha1.exe", "tsecdsa.exe"}) {
+    const Walk walk = WalkSignature(std::string(folder) + "\\" + file);
+    EXPECT_EQ(0, walk.trust) << file;
+    EXPECT_EQ("Quorvale, Inc.", walk.name) << file;
+    EXPECT_EQ(0, walk.validity) << file;
+    EXPECT_TRUE(walk.timeStampProven) << file;
+    EXPECT_EQ(0, walk.timeStampChain) << file;
+    EXPECT_EQ(0, walk.signerChain) << file;
+    EXPECT_TRUE(walk.otherPurposeRefused) << file;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 # gwsvc.exe as it would be if its GlntWchA.exe carried a forged signature, one
-# program per forgery, for tests/wine/test_authenticity.sh (target
-# gw_forged_installers, not part of ALL). Each is the program's own link with
-# one extra object: a PackServiceA made from a forged copy of the stand-in
-# GlntWchA.exe, which the linker takes before the genuine one in gw_packs.
+# program per forgery, and two whose GlntWchA.exe is signed the way a real
+# publisher's is (intermediate CA and SHA-1 time-stamping certificate; ECDSA
+# time-stamping key), for tests/wine/test_authenticity.sh (target
+# gw_forged_installers, not part of ALL). Each is the program's own link with one extra object: a PackServiceA
+# made from a re-signed copy of the stand-in GlntWchA.exe, which the linker
+# takes before the genuine one in gw_packs.
 # Files: ${CMAKE_BINARY_DIR}/forged/<name>/gwsvc.exe, the copies themselves in
 # ${CMAKE_BINARY_DIR}/forged/fixtures.
 if(NOT TARGET gwsvc OR NOT TARGET gw_standin_files OR NOT GW_SIGNING_DIR)
@@ -11,7 +13,7 @@ endif()
 
 set(_forged "${CMAKE_BINARY_DIR}/forged")
 set(_fixtures "${_forged}/fixtures")
-set(_names selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest)
+set(_names selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest eviltwin intermediate tsecdsa)
 list(TRANSFORM _names PREPEND "${_fixtures}/" OUTPUT_VARIABLE _fixture_files)
 list(TRANSFORM _fixture_files APPEND ".exe")
 add_custom_command(

@@ -7,7 +7,9 @@
 #  2. unattended installs by builds whose GlntWchA.exe carries a forged
 #     signature (target gw_forged_installers, built here when missing): each
 #     stops at the authenticity step with exit code 7 and leaves no service;
-#     the genuine build, as a control, passes the same step.
+#     the genuine build, as a control, passes the same step, and so does a
+#     build whose GlntWchA.exe is signed the way a real publisher's is
+#     (intermediate CA, SHA-1 time-stamping certificate; ECDSA time stamp).
 #
 #   tests/wine/test_authenticity.sh <build-dir>   # a build with cmake/mingw-i686.cmake
 #
@@ -40,7 +42,9 @@ artifacts=$build/artifacts
 mkdir -p "$artifacts"
 
 # The forgeries the trust provider of Wine lets through and the check must not.
-forgeries="selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest"
+forgeries="selfsigned selfmade rogueroot orphan leafissued tsbadsig tsotherdigest eviltwin"
+# Signed the way a real publisher's program is: installs like the genuine build.
+accepted="intermediate tsecdsa"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gw-authenticity.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +62,7 @@ fi
 if [ -z "$GW_PAYLOAD" ]; then
   echo "# no stand-in suite in $build: the forged installs are skipped"
   forgeries=
+  accepted=
 elif cmake --build "$build" --target gw_forged_installers >"$work/forged.log" 2>&1; then
   t_ok "forged installers built"
 else
@@ -101,7 +106,8 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
     run_fixtures 1 "authenticity-$bits"
     t_eq 0 "$WINE_RC" "$bits-bit trusted root: fixture tests pass (log: $artifacts/authenticity-$bits.log)"
     for f in good:1 tampered:0 unsigned:0 lowercase:0 otherpub:0 notimestamp:0 rfc3161:0 expiredtsa:0 \
-      no-such-file:0 selfsigned:0 selfmade:0 rogueroot:0 orphan:0 leafissued:0 tsbadsig:0 tsotherdigest:0; do
+      no-such-file:0 selfsigned:0 selfmade:0 rogueroot:0 orphan:0 leafissued:0 tsbadsig:0 tsotherdigest:0 \
+      eviltwin:0 intermediate:1 tssha1:1 tsecdsa:1; do
       t_eq "${f#*:}" "$(verdict "${f%%:*}.exe" "authenticity-$bits")" "$bits-bit: ${f%%:*}.exe gives ${f#*:}"
     done
   )
@@ -146,6 +152,23 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
       t_fail "$bits-bit genuine build: authenticity OK"
     fi
     gw_setup -u --no-display
+    for name in $accepted; do
+      program=$build/forged/$name/gwsvc.exe
+      if [ ! -f "$program" ]; then
+        t_fail "$bits-bit $name: $program built"
+        continue
+      fi
+      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula --skip-tests >/dev/null 2>&1
+      t_eq 0 "$WINE_RC" "$bits-bit $name: unattended install exits 0"
+      cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
+      if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then
+        t_ok "$bits-bit $name: authenticity OK"
+      else
+        t_fail "$bits-bit $name: authenticity OK"
+      fi
+      t_eq RUNNING "$(gw_service_state GlntWchA)" "$bits-bit $name: GlntWchA runs"
+      gw_setup -u --no-display
+    done
   )
 done
 
