@@ -55,7 +55,7 @@ std::string SharedSystemDirectory() {
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::string::size_type cut = path.rfind('\\');
+  const std::string::size_type cut = LastPathSeparator(path);
   return cut == std::string::npos ? std::string() : path.substr(0, cut == 2 ? 3 : cut);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/SetupLog.h"
+#include "platform/NarrowPath.h"
 #include "platform/Platform.h"
 
 namespace gw {
@@ -36,23 +37,24 @@ std::string Describe(const std::string& sid) {
 // nothing here can reason about (a share, a device path, a stream, "." or
 // ".." on the way).
 std::vector<std::string> FolderAndAncestors(std::string folder) {
+  // Trail bytes of double-byte characters are 0x40 and above: neither '/'
+  // nor ':' can be one, but '\\' can.
   for (char& c : folder)
     if (c == '/') c = '\\';
-  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  while (folder.size() > 3 && LastPathSeparator(folder) == folder.size() - 1) folder.pop_back();
   if (folder.size() < 3 || !std::isalpha(static_cast<unsigned char>(folder[0])) || folder[1] != ':' ||
       folder[2] != '\\')
     return {};
   if (folder.find(':', 2) != std::string::npos) return {};
   std::vector<std::string> chain;
-  std::string::size_type end = folder.size();
-  while (end > 3) {
-    const std::string::size_type cut = folder.rfind('\\', end - 1);
-    const std::string name = folder.substr(cut + 1, end - cut - 1);
+  while (folder.size() > 3) {
+    const std::string::size_type cut = LastPathSeparator(folder);
+    const std::string name = folder.substr(cut + 1);
     if (name.empty() || name == "." || name == "..") return {};
-    chain.push_back(folder.substr(0, end));
-    end = cut == 2 ? 3 : cut;
+    chain.push_back(folder);
+    folder.resize(cut == 2 ? 3 : cut);
   }
-  chain.push_back(folder.substr(0, 3));
+  chain.push_back(folder);
   return chain;
 }
 

@@ -228,7 +228,7 @@ class RunWorld {
     const model::ModelService* serviceA = os.services.Find("GlntWchA");
     const std::string image = os.files.Contents(kServiceAPath);
     return serviceA != nullptr && !serviceA->markedForDelete && serviceA->state == kServiceRunning &&
-           model::ModelFiles::Normalise(serviceA->binaryPath) == model::ModelFiles::Normalise(kServiceAPath) &&
+           os.files.Normalise(serviceA->binaryPath) == os.files.Normalise(kServiceAPath) &&
            !image.empty();
   }
 
