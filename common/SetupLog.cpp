@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
 #include "platform/Platform.h"
@@ -37,12 +38,73 @@ std::string EnsureLogFolder() {
   return folder;
 }
 
+// The setup runs elevated: a link or a second hard link planted at the
+// log's name would have it write into whatever file that names. Only a
+// file of its own (or no file yet) is written.
+bool IsOwnFileOrMissing(const std::string& path) {
+  const PathFacts facts = Os().files.Inspect(path);
+  if (!facts.exists) return true;
+  return !facts.directory && !facts.reparsePoint && facts.links == 1;
+}
+
+// Whether the log's last line has no line end yet (read back from the file,
+// which every run shares with whatever wrote before it).
+bool LogLineOpen(const std::string& path) {
+  if (path.empty() || !IsOwnFileOrMissing(path)) return false;
+  std::string contents;
+  return ReadWholeFile(Os().files, path, contents) && !contents.empty() && contents.back() != '\n';
+}
+
+// Text that came from outside the program (a path, the system's message)
+// stays on its one line: control characters are shown as \x and two hex
+// digits.
+std::string OnOneLine(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      out += Format("\\x%02X", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The system's text without its closing line end; line ends inside it
+// become blanks.
+std::string SystemTextLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return OnOneLine(text);
+}
+
 }  // namespace
 
 std::string SetupLogPath() {
   std::string directory = Os().system.SystemDirectory();
   if (directory.empty()) return {};
   return directory + "\\LogFiles\\Glintwatch\\gwsvc.log";
+}
+
+std::string EarlierSetupLogPath(int n) {
+  std::string directory = Os().system.SystemDirectory();
+  if (directory.empty()) return {};
+  return directory + Format("\\LogFiles\\Glintwatch\\gwsvc.%d.log", n);
+}
+
+void RestartSetupLog() {
+  const std::string current = SetupLogPath();
+  if (current.empty()) return;
+  FileSystemApi& files = Os().files;
+  EnsureLogFolder();
+  files.RemoveFile(EarlierSetupLogPath(kKeptSetupLogs - 1));
+  for (int n = kKeptSetupLogs - 2; n >= 1; --n) files.RenameOver(EarlierSetupLogPath(n), EarlierSetupLogPath(n + 1));
+  // A log that cannot be moved aside (held open by a reader that does not
+  // share deletion) is removed as every run's log once was; one that cannot
+  // be removed either is appended to, when it is a file of its own.
+  if (!files.RenameOver(current, EarlierSetupLogPath(1))) files.RemoveFile(current);
+  if (std::unique_ptr<FileWriter> fresh = files.CreateNew(current)) fresh->Close();
 }
 
 void AppendLog(TextView* view, const std::string& text) {
@@ -54,19 +116,47 @@ void AppendLog(TextView* view, const std::string& text) {
   std::string folder = EnsureLogFolder();
   // Opened, written, flushed and closed each time: a later fatal step still
   // leaves a complete log behind.
-  if (!folder.empty()) Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(text));
+  if (!folder.empty()) {
+    const std::string path = folder + "\\gwsvc.log";
+    if (IsOwnFileOrMissing(path)) Os().files.AppendToFile(path, ToTextMode(text));
+  }
   system.SetLastError(lastError);
 }
 
-void ReportSystemError(const char* what, std::uint32_t code) {
-  if (Options().noDisplay) return;
+void LogOnOwnLine(const std::string& text) {
+  std::string lines = LogLineOpen(SetupLogPath()) ? "\n" + text : text;
+  if (lines.empty() || lines.back() != '\n') lines += '\n';
+  AppendLog(nullptr, lines);
+}
+
+void ReportSystemError(const char* what, std::uint32_t code) { ReportSystemError(what, code, std::string()); }
+
+void ReportSystemError(const char* what, std::uint32_t code, const std::string& path) {
   SystemApi& system = Os().system;
   const std::uint32_t error = code != 0 ? code : system.LastError();
   std::string systemText;
   if (!system.SystemErrorText(error, systemText)) systemText = Format("Unknown error %lu.\n", static_cast<unsigned long>(error));
+
+  // The log first: a box nobody answers must not keep the cause from it.
+  std::string subject = what;
+  if (!subject.empty() && subject.back() == '.') subject.pop_back();
+  std::string line = "ERROR - " + OnOneLine(subject) + ": " + SystemTextLine(systemText) +
+                     Format(" (error %lu", static_cast<unsigned long>(error));
+  if (!path.empty()) line += ", \"" + OnOneLine(path) + "\"";
+  LogOnOwnLine(line + ")");
+  system.SetLastError(error);
+
+  if (Options().noDisplay) return;
   char message[1024];
   std::snprintf(message, sizeof message, "  **ERROR:  %s: %s", what, systemText.c_str());
   ShowMessage(message);
+}
+
+void LogRunEnd(int exitCode) { LogRunEnd(exitCode, ExitCodeMeaning(exitCode)); }
+
+void LogRunEnd(int exitCode, const std::string& reason) {
+  LogOnOwnLine(Format("Setup ended with exit code %d (%s); command line: %s", exitCode, reason.c_str(),
+                       OnOneLine(Options().commandLine).c_str()));
 }
 
 std::string Format(const char* format, ...) {

@@ -28,9 +28,8 @@ namespace gw {
 bool StopInstallRun(RunContext& run) {
   run.host.EnableBack(true);
   if (!Options().noPrompts && !Options().noDisplay) return false;
+  // The setup log's closing line gives the exit code and what it means.
   run.transcript.Leave(TextStyle::Normal);
-  run.transcript.Text(Format("\nSetup stopped before the end; the unattended run ends with exit code %d.\n",
-                             static_cast<int>(kExitStoppedUnattended)));
   ClosePageAndExit(run, kExitStoppedUnattended);
 }
 
