@@ -79,6 +79,40 @@ std::string SystemTextLine(std::string text) {
   return OnOneLine(text);
 }
 
+// `contents` as a new file of its own in the log folder, renamed onto
+// `target`: the rename replaces whatever had the name (a link included)
+// and never writes into what it pointed at.
+bool PutWholeLog(const std::string& folder, const std::string& target, const std::string& contents) {
+  FileSystemApi& files = Os().files;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::uint32_t random = 0;
+    if (!Os().system.RandomBytes(&random, sizeof random)) return false;
+    const std::string temporary = folder + Format("\\~gwlog%08lx.tmp", static_cast<unsigned long>(random));
+    std::unique_ptr<FileWriter> writer = files.CreateNew(temporary);
+    if (!writer) continue;  // the name is taken: another one
+    const bool written = writer->Write(contents.data(), contents.size());
+    if (writer->Close() && written && files.RenameOver(temporary, target)) return true;
+    files.RemoveFile(temporary);
+    return false;
+  }
+  return false;
+}
+
+// An earlier log one place down. It is copied, not renamed: Wine renames
+// what a symbolic link to a file points at rather than the link. A name
+// that shows as a link or a second hard link is dropped unread; the name
+// is then removed, which removes the name alone.
+void MoveLog(const std::string& folder, const std::string& from, const std::string& to) {
+  FileSystemApi& files = Os().files;
+  std::string contents;
+  if (Os().files.Inspect(from).exists && IsOwnFileOrMissing(from) && ReadWholeFile(files, from, contents)) {
+    PutWholeLog(folder, to, contents);
+  } else {
+    files.RemoveFile(to);
+  }
+  files.RemoveFile(from);
+}
+
 }  // namespace
 
 std::string SetupLogPath() {
@@ -94,17 +128,15 @@ std::string EarlierSetupLogPath(int n) {
 }
 
 void RestartSetupLog() {
-  const std::string current = SetupLogPath();
-  if (current.empty()) return;
-  FileSystemApi& files = Os().files;
-  EnsureLogFolder();
-  files.RemoveFile(EarlierSetupLogPath(kKeptSetupLogs - 1));
-  for (int n = kKeptSetupLogs - 2; n >= 1; --n) files.RenameOver(EarlierSetupLogPath(n), EarlierSetupLogPath(n + 1));
-  // A log that cannot be moved aside (held open by a reader that does not
-  // share deletion) is removed as every run's log once was; one that cannot
-  // be removed either is appended to, when it is a file of its own.
-  if (!files.RenameOver(current, EarlierSetupLogPath(1))) files.RemoveFile(current);
-  if (std::unique_ptr<FileWriter> fresh = files.CreateNew(current)) fresh->Close();
+  const std::string folder = EnsureLogFolder();
+  if (folder.empty()) return;
+  const std::string current = folder + "\\gwsvc.log";
+  Os().files.RemoveFile(EarlierSetupLogPath(kKeptSetupLogs - 1));
+  for (int n = kKeptSetupLogs - 2; n >= 1; --n) MoveLog(folder, EarlierSetupLogPath(n), EarlierSetupLogPath(n + 1));
+  MoveLog(folder, current, EarlierSetupLogPath(1));
+  // A log that could not be taken away (held open by a reader that does not
+  // share its deletion) is continued, when it is a file of its own.
+  PutWholeLog(folder, current, std::string());
 }
 
 void AppendLog(TextView* view, const std::string& text) {

@@ -19,9 +19,11 @@ std::string SetupLogPath();
 std::string EarlierSetupLogPath(int n);
 
 // Starts this run's log: each earlier log moves one place down (the oldest
-// goes), gwsvc.log becomes gwsvc.1.log and a new, empty gwsvc.log is made
-// with CREATE_NEW. Renames and removals act on the names themselves, so a
-// link planted at any of them is moved or removed, never written through.
+// goes), gwsvc.log becomes gwsvc.1.log and a new, empty gwsvc.log takes the
+// name. Every log is written whole to a new file (CREATE_NEW) and renamed
+// onto its name; names are only removed or replaced, so a link planted at
+// any of them is never written through, and one that shows as a link is
+// never read.
 void RestartSetupLog();
 
 // Appends the text to the view (if any) and to the setup log, opening and
