@@ -98,19 +98,25 @@ bool PutWholeLog(const std::string& folder, const std::string& target, const std
   return false;
 }
 
-// An earlier log one place down. It is copied, not renamed: Wine renames
-// what a symbolic link to a file points at rather than the link. A name
-// that shows as a link or a second hard link is dropped unread; the name
-// is then removed, which removes the name alone.
-void MoveLog(const std::string& folder, const std::string& from, const std::string& to) {
-  FileSystemApi& files = Os().files;
+// Takes a name away without acting on what it may point at: Wine deletes
+// (and renames away) the file a symbolic link names rather than the link,
+// but a rename onto the name replaces the link itself. So an empty file of
+// our own takes the name first, and then that file is removed.
+void RemoveLogName(const std::string& folder, const std::string& name) {
+  if (!Os().files.Inspect(name).exists) return;
+  if (PutWholeLog(folder, name, std::string())) Os().files.RemoveFile(name);
+}
+
+// An earlier log one place down: copied whole onto the next name. A name
+// that shows as a link or a second hard link is never read; the next name
+// then goes too.
+void CopyLogDown(const std::string& folder, const std::string& from, const std::string& to) {
   std::string contents;
-  if (Os().files.Inspect(from).exists && IsOwnFileOrMissing(from) && ReadWholeFile(files, from, contents)) {
+  if (Os().files.Inspect(from).exists && IsOwnFileOrMissing(from) && ReadWholeFile(Os().files, from, contents)) {
     PutWholeLog(folder, to, contents);
   } else {
-    files.RemoveFile(to);
+    RemoveLogName(folder, to);
   }
-  files.RemoveFile(from);
 }
 
 }  // namespace
@@ -130,12 +136,13 @@ std::string EarlierSetupLogPath(int n) {
 void RestartSetupLog() {
   const std::string folder = EnsureLogFolder();
   if (folder.empty()) return;
+  // Oldest first: each name is replaced by the one before it, and only then
+  // does that one get its own replacement.
+  for (int n = kKeptSetupLogs - 2; n >= 1; --n) CopyLogDown(folder, EarlierSetupLogPath(n), EarlierSetupLogPath(n + 1));
   const std::string current = folder + "\\gwsvc.log";
-  Os().files.RemoveFile(EarlierSetupLogPath(kKeptSetupLogs - 1));
-  for (int n = kKeptSetupLogs - 2; n >= 1; --n) MoveLog(folder, EarlierSetupLogPath(n), EarlierSetupLogPath(n + 1));
-  MoveLog(folder, current, EarlierSetupLogPath(1));
-  // A log that could not be taken away (held open by a reader that does not
-  // share its deletion) is continued, when it is a file of its own.
+  CopyLogDown(folder, current, EarlierSetupLogPath(1));
+  // A log that cannot be replaced (held open by a reader that does not share
+  // its deletion) is continued, when it is a file of its own.
   PutWholeLog(folder, current, std::string());
 }
 

@@ -21,9 +21,9 @@ std::string EarlierSetupLogPath(int n);
 // Starts this run's log: each earlier log moves one place down (the oldest
 // goes), gwsvc.log becomes gwsvc.1.log and a new, empty gwsvc.log takes the
 // name. Every log is written whole to a new file (CREATE_NEW) and renamed
-// onto its name; names are only removed or replaced, so a link planted at
-// any of them is never written through, and one that shows as a link is
-// never read.
+// onto its name, and a name goes only once a file of our own has taken it:
+// a link planted at any of the names is replaced, never written, removed or
+// renamed through, and one that shows as a link is never read.
 void RestartSetupLog();
 
 // Appends the text to the view (if any) and to the setup log, opening and

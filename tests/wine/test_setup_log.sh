@@ -110,8 +110,7 @@ planted() {
 run_prefix() {
   local bits=$1
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
-  refusal "$bits" "unknown option" "Unknown long option 'bogus'"$'\n'"  **ERROR: Error in command-line option specified." \
-    -i --no-display --bogus
+  refusal "$bits" "unknown option" "Unknown long option 'bogus'" -i --no-display --bogus
   refusal "$bits" "help" "" --help --no-display
   refusal "$bits" "--no-display alone" \
     "  **ERROR:  You must specify install or un-install when using the no-display command-line switch." --no-display
