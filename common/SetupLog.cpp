@@ -163,7 +163,11 @@ void AppendLog(TextView* view, const std::string& text) {
 }
 
 void LogOnOwnLine(const std::string& text) {
+  // The look at the log's last line must not change the last error either.
+  SystemApi& system = Os().system;
+  const std::uint32_t lastError = system.LastError();
   std::string lines = LogLineOpen(SetupLogPath()) ? "\n" + text : text;
+  system.SetLastError(lastError);
   if (lines.empty() || lines.back() != '\n') lines += '\n';
   AppendLog(nullptr, lines);
 }
@@ -183,7 +187,6 @@ void ReportSystemError(const char* what, std::uint32_t code, const std::string& 
                      Format(" (error %lu", static_cast<unsigned long>(error));
   if (!path.empty()) line += ", \"" + OnOneLine(path) + "\"";
   LogOnOwnLine(line + ")");
-  system.SetLastError(error);
 
   if (Options().noDisplay) return;
   char message[1024];

@@ -143,11 +143,14 @@ EOF
   local quiet started
   quiet=$(gw_reg_value "$GAME_KEY" QuietUninstallString)
   t_eq "REG_SZ \"$game_win\\uninstall.exe\" /S _?=$game_win" "$quiet" "$bits-bit: the game's QuietUninstallString"
-  # Run as written there; it returns once the removal is done, so nothing
-  # below waits for it.
+  # Run as written there (its arguments as they stand: NSIS reads what
+  # follows "_?=" up to the end of the command line, blanks and all); it
+  # returns once the removal is done, so nothing below waits for it.
   wine_watch_maps "$maps"
   started=$SECONDS
-  wine_run 120 "$game/uninstall.exe" /S "_?=$game_win"
+  [[ $quiet =~ ^REG_SZ\ \"([^\"]+)\"\ (.*)$ ]] || t_fail "$bits-bit: the game's QuietUninstallString is a quoted program and its arguments"
+  # shellcheck disable=SC2086  # the arguments as the command line holds them
+  wine_run 120 "${BASH_REMATCH[1]}" ${BASH_REMATCH[2]}
   t_eq 0 "$WINE_RC" "$bits-bit: the quiet uninstall exits with 0 (after $((SECONDS - started)) s)"
   wine_watch_stop
   # Run in place, the uninstaller is left to its caller, or to the restart.
