@@ -119,6 +119,24 @@ void CopyLogDown(const std::string& folder, const std::string& from, const std::
   }
 }
 
+// The system's text for the error, or what stands for it when it has none.
+std::string SystemErrorTextOf(std::uint32_t error) {
+  std::string systemText;
+  if (!Os().system.SystemErrorText(error, systemText))
+    systemText = Format("Unknown error %lu.\n", static_cast<unsigned long>(error));
+  return systemText;
+}
+
+void LogSystemErrorText(const char* what, std::uint32_t error, const std::string& systemText,
+                        const std::string& path) {
+  std::string subject = what;
+  if (!subject.empty() && subject.back() == '.') subject.pop_back();
+  std::string line = "ERROR - " + OnOneLine(subject) + ": " + SystemTextLine(systemText) +
+                     Format(" (error %lu", static_cast<unsigned long>(error));
+  if (!path.empty()) line += ", \"" + OnOneLine(path) + "\"";
+  LogOnOwnLine(line + ")");
+}
+
 }  // namespace
 
 std::string SetupLogPath() {
@@ -174,19 +192,16 @@ void LogOnOwnLine(const std::string& text) {
 
 void ReportSystemError(const char* what, std::uint32_t code) { ReportSystemError(what, code, std::string()); }
 
-void ReportSystemError(const char* what, std::uint32_t code, const std::string& path) {
-  SystemApi& system = Os().system;
-  const std::uint32_t error = code != 0 ? code : system.LastError();
-  std::string systemText;
-  if (!system.SystemErrorText(error, systemText)) systemText = Format("Unknown error %lu.\n", static_cast<unsigned long>(error));
+void LogSystemError(const char* what, std::uint32_t code, const std::string& path) {
+  const std::uint32_t error = code != 0 ? code : Os().system.LastError();
+  LogSystemErrorText(what, error, SystemErrorTextOf(error), path);
+}
 
+void ReportSystemError(const char* what, std::uint32_t code, const std::string& path) {
+  const std::uint32_t error = code != 0 ? code : Os().system.LastError();
+  const std::string systemText = SystemErrorTextOf(error);
   // The log first: a box nobody answers must not keep the cause from it.
-  std::string subject = what;
-  if (!subject.empty() && subject.back() == '.') subject.pop_back();
-  std::string line = "ERROR - " + OnOneLine(subject) + ": " + SystemTextLine(systemText) +
-                     Format(" (error %lu", static_cast<unsigned long>(error));
-  if (!path.empty()) line += ", \"" + OnOneLine(path) + "\"";
-  LogOnOwnLine(line + ")");
+  LogSystemErrorText(what, error, systemText, path);
 
   if (Options().noDisplay) return;
   char message[1024];

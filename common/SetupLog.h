@@ -43,6 +43,9 @@ void LogOnOwnLine(const std::string& text);
 // error at the time of the call.
 void ReportSystemError(const char* what, std::uint32_t code);
 void ReportSystemError(const char* what, std::uint32_t code, const std::string& path);
+// The same line in the log alone, for a failure whose box says something of
+// its own (or that has none).
+void LogSystemError(const char* what, std::uint32_t code, const std::string& path = {});
 
 // The log's closing line, on a line of its own: the exit code, what it
 // means (or `reason`) and the command line the run was started with.

@@ -301,20 +301,24 @@ struct StopCase {
   std::string text;
   std::string box;
   TextStyle styleLeft;  // the run stops without returning to the normal style
+  std::string cause;    // the log's line of the system error behind the stop
 };
 
 const StopCase kStops[] = {
     {"ServiceANotUnpacked", [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kServiceAPath); },
      kStart + kNoneFound + Pad("Extracting GlntWchA service"), "  ERROR:  Unpacking the Glintwatch service failed.",
-     TextStyle::Good},
+     TextStyle::Good,
+     "ERROR - Failed to put the new GlntWchA in place: The process cannot access the file because it is being used "
+     "by another process. (error 32, \"C:\\windows\\system32\\GlntWchA.exe\")\n"},
     // Checked before anything is changed: no manager, no search yet.
     {"AuthenticityFails", [](model::ModelPlatform& os) { os.trust.signatures.clear(); },
      kRights + Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "ERROR\n",
-     "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad},
+     "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad, ""},
     {"ServiceDoesNotStart", [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 5); },
      kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
          Pad("Checking Glintwatch service status") + "STOPPED\n" + Pad("Starting Glintwatch service") + "ERROR\n",
-     "  **ERROR:  Failed to start Glintwatch service: Access is denied.\r\n", TextStyle::Normal},
+     "  **ERROR:  Failed to start Glintwatch service: Access is denied.\r\n", TextStyle::Normal,
+     "ERROR - Failed to start Glintwatch service: Access is denied. (error 5)\n"},
 };
 
 class InstallStopTest : public RunTest, public ::testing::WithParamInterface<StopCase> {};
@@ -349,7 +353,9 @@ TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
     EXPECT_EQ("back:on", freshHost.events[freshHost.events.size() - 2]);
     EXPECT_EQ("force-close", freshHost.events.back());
     const std::string log = fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log");
-    // The stop's own lines, then the closing line, which tells the exit code.
+    // The stop's own lines and the cause behind it, then the closing line,
+    // which tells the exit code.
+    EXPECT_TRUE(Contains(log, AsLog(GetParam().cause))) << log;
     EXPECT_TRUE(EndsWith(log, AsLog("\n" + ClosingLine(7, "the unattended install stopped before its end", ""))))
         << log;
   }

@@ -72,7 +72,10 @@ bool ExtractServiceA(RunContext& run, const std::string& servicePath) {
   const std::string staged = std::move(run.stagedServiceA);
   run.stagedServiceA.clear();
   if (servicePath.empty() || staged.empty() || !Os().files.RenameOver(staged, servicePath)) {
-    if (!staged.empty()) Os().files.RemoveFile(staged);
+    if (!staged.empty()) {
+      LogSystemError("Failed to put the new GlntWchA in place", Os().system.LastError(), servicePath);
+      Os().files.RemoveFile(staged);
+    }
     // The line stays open in the colour of its missing result: the run stops here.
     out.Leave(TextStyle::Good);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
@@ -112,7 +115,7 @@ void RegisterServiceA(RunContext& run, const std::string& servicePath) {
     if (error == kErrorServiceMarkedForDelete) {
       ShowMessage("  **ERROR:  Prior Glintwatch service failed to unload");
     } else {
-      ReportSystemError("Failed to create Glintwatch service", error);
+      ReportSystemError("Failed to create Glintwatch service", error, servicePath);
     }
     run.manager.Close();
     ClosePageAndExit(run, kExitServiceNotCreated);

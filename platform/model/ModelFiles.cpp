@@ -338,8 +338,11 @@ bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
   const std::string holder = Resolve(source);
   auto found = files_.find(holder);
   // A file held open without delete sharing cannot be renamed either.
-  if (found == files_.end() || IsLocked(source) || IsLocked(target) || !ParentExists(target) || dirs_.count(target))
+  if (IsLocked(source) || IsLocked(target)) {
+    core_.lastError = kErrorSharingViolation;
     return false;
+  }
+  if (found == files_.end() || !ParentExists(target) || dirs_.count(target)) return false;
   // The name moves with what it is: a hard link stays a second name of the
   // same bytes, a symbolic link stays a link.
   const bool sourceIsReparse = ForgetReparsePoint(source);
