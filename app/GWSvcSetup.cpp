@@ -40,6 +40,9 @@ class GWSvcSetup : public wxApp {
   // The facilities in use from the start of OnInit until the process ends,
   // also for the last-resort handlers above.
   std::optional<PlatformScope> platform_;
+  // From the start of this run's log to the end of the process, whoever
+  // ends it: the log's closing line.
+  std::optional<ProcessEndNoteScope> endNote_;
 };
 
 namespace {
@@ -61,11 +64,12 @@ bool GWSvcSetup::OnInit() {
   // Hidden; it owns the wizard and holds the run's settings.
   MainFrame* frame = new MainFrame();
   MainWizard* wizard = frame->Wizard();
-  ReadProgramOptions(WideArguments(argv.GetArguments()));
+  ReadProgramOptions(WideArguments(argv.GetArguments()), &EndRefusedWithoutDisplay);
 
   // Help and a faulty command line end before this; every run from here
   // holds the setup lock.
   setupLock_ = BeginSetup();
+  endNote_.emplace(&NoteRunEnd);
 
   if (Options().noDisplay) {
     frame->Hide();

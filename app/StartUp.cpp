@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-
+#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupLog.h"
@@ -15,9 +15,9 @@ namespace {
 [[noreturn]] void EndWithoutLock(std::uint32_t waitedMs) {
   // The log belongs to the run that holds the lock: one line is added, on
   // a line of its own, and nothing is removed.
-  AppendLog(nullptr, Format("\nAnother Glintwatch setup was still running after %u seconds; this setup ended "
-                            "without changing anything (exit code %d).\n",
-                            waitedMs / 1000, static_cast<int>(kExitSetupBusy)));
+  LogRunEnd(kExitSetupBusy,
+            Format("another Glintwatch setup was still running after %u seconds; this setup changed nothing",
+                   waitedMs / 1000));
   ShowMessage(
       "  **ERROR:  Another Glintwatch setup is still running.  Please start this setup again once it has finished.");
   EndProcess(kExitSetupBusy);
@@ -29,9 +29,8 @@ SetupLock BeginSetup() {
   SetupLock lock = TakeSetupLock();
   if (!lock.held) EndWithoutLock(lock.waitedMs);
 
-  // Every run starts a fresh setup log.
-  const std::string logPath = SetupLogPath();
-  if (!logPath.empty()) Os().files.RemoveFile(logPath);
+  // Every run starts a fresh setup log; the earlier runs' logs are kept.
+  RestartSetupLog();
   AppendLog(nullptr, Format("Starting Glintwatch Service Installer (v%d.%d) (%s)\n", kVersionMajor, kVersionMinor,
                             Os().system.LocalDateTimeText().c_str()));
   AppendLog(nullptr, Format("  %s %s\n", Os().system.OsDescription().c_str(), IsWow64() ? "64-bit" : "32-bit"));
@@ -42,6 +41,16 @@ SetupLock BeginSetup() {
   }
   AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
   return lock;
+}
+
+void NoteRunEnd(int exitCode) { LogRunEnd(exitCode); }
+
+void EndRefusedWithoutDisplay(const std::string& text) {
+  // Like every run that writes the log, it waits its turn and starts a log of
+  // its own, so that a deployment tool finds the reason in gwsvc.log.
+  const SetupLock lock = BeginSetup();
+  const ProcessEndNoteScope endNote(&NoteRunEnd);
+  RefuseWithoutDisplay(text);
 }
 
 }  // namespace gw

@@ -1,6 +1,8 @@
 #pragma once
 // The start of every run once its command line is read: the setup lock,
 // then a fresh setup log with its start lines.
+#include <string>
+
 #include "app/SetupLock.h"
 
 namespace gw {
@@ -10,5 +12,14 @@ namespace gw {
 // run's log as it is but for one closing line, and ends with exit code 9.
 // The returned lock is to be kept to the end of the process.
 SetupLock BeginSetup();
+
+// The closing line of the setup log, for ProcessEndNoteScope: every run that
+// started a log ends it with its exit code and command line.
+void NoteRunEnd(int exitCode);
+
+// The end of a run that refused its command line under --no-display: the
+// setup lock and a fresh log, then the refusal's text in the log and on the
+// console, the closing line, and exit code 2. No box is shown.
+[[noreturn]] void EndRefusedWithoutDisplay(const std::string& text);
 
 }  // namespace gw

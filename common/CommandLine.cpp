@@ -7,9 +7,11 @@
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
+#include <wx/msgout.h>
 
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
+#include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "platform/Platform.h"
 
@@ -76,8 +78,22 @@ void ResetCommandLine() {
   parsedCommandLine = nullptr;
 }
 
+// One argument as a command line would hold it.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string out = "\"";
+  for (char c : argument) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 void MakeParser(int argc, char** argv) {
   ResetCommandLine();
+  std::string line;
+  for (int i = 0; i < argc; ++i) line += (i == 0 ? "" : " ") + Quoted(argv[i]);
+  Options().commandLine = line;
   WideArguments wide(argc, argv);
   parsedCommandLine = new wxCmdLineParser(OptionTable, wide.Count(), wide.Pointers());
 }
@@ -89,11 +105,52 @@ void ShowUsage(wxCmdLineParser& parser) {
   Os().ui.ShowBox(Narrow(parser.GetUsageString()), Narrow(caption), kBoxOk | kBoxCentre);
 }
 
-[[noreturn]] void EndWithUsage() {
-  ShowUsage(*parsedCommandLine);
-  ResetCommandLine();
-  EndProcess(kExitUsage);
+// How a refused command line ends: with boxes, or, when --no-display is
+// among the arguments, with no box at all (an unattended run has nobody to
+// answer one, and a hidden box would hold the caller until its time-out).
+struct Refusal {
+  bool unattended = false;
+  UnattendedRefusal refuse = nullptr;
+};
+
+Refusal RefusalFor(int argc, char** argv, UnattendedRefusal refuse) {
+  Refusal refusal;
+  refusal.refuse = refuse;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--no-display") == 0) refusal.unattended = true;
+  return refusal;
 }
+
+// `parserWords`: what the toolkit's parser said of the faulty argument;
+// `error`: the program's own message (empty for help). With boxes, the
+// usage text is shown when `usage` is set; without, it is always written.
+[[noreturn]] void Refuse(const Refusal& refusal, const std::string& parserWords, const std::string& error,
+                         bool usage) {
+  if (!refusal.unattended) {
+    if (!error.empty()) ShowMessageAlways(error);
+    if (usage) ShowUsage(*parsedCommandLine);
+    ResetCommandLine();
+    EndProcess(kExitUsage);
+  }
+  std::string text = parserWords + error;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += Narrow(parsedCommandLine->GetUsageString());
+  ResetCommandLine();
+  if (refusal.refuse != nullptr) refusal.refuse(text);
+  RefuseWithoutDisplay(text);
+}
+
+[[noreturn]] void EndWithUsage(const Refusal& refusal, const std::string& parserWords = {}, bool faulty = true) {
+  Refuse(refusal, parserWords, faulty ? "  **ERROR: Error in command-line option specified.\n" : "", true);
+}
+
+// The parser's own words about a faulty argument, kept for the log rather
+// than shown.
+class CaughtOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString& text) override { caught += Narrow(text); }
+  std::string caught;
+};
 
 // "--" followed by a character that cannot start an option name ("--=x",
 // "-- x"): the toolkit's parser takes it apart with an empty name and fails
@@ -115,45 +172,60 @@ bool CommandLineValue(const char* name, std::string& value) {
   return true;
 }
 
-void ParseCommandLine(int argc, char** argv) {
-  MakeParser(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    if (IsNamelessLongOption(argv[i])) {
-      ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
-      EndWithUsage();
-    }
+void RefuseWithoutDisplay(const std::string& text) {
+  std::string shown = text;
+  if (!shown.empty() && shown.back() != '\n') shown += '\n';
+  LogOnOwnLine(shown);
+  std::string console;
+  for (char c : shown) {
+    if (c == '\n') console += '\r';
+    console += c;
   }
-  switch (parsedCommandLine->Parse(false)) {
+  Os().system.WriteToParentConsole(console);
+  EndProcess(kExitUsage);
+}
+
+void ParseCommandLine(int argc, char** argv, UnattendedRefusal refuse) {
+  MakeParser(argc, argv);
+  const Refusal refusal = RefusalFor(argc, argv, refuse);
+  for (int i = 1; i < argc; ++i) {
+    if (IsNamelessLongOption(argv[i])) EndWithUsage(refusal);
+  }
+  CaughtOutput caught;
+  wxMessageOutput* shown = refusal.unattended ? wxMessageOutput::Set(&caught) : nullptr;
+  const int result = parsedCommandLine->Parse(false);
+  if (refusal.unattended) wxMessageOutput::Set(shown);
+  switch (result) {
     case -1:  // help
-      EndWithUsage();
+      EndWithUsage(refusal, {}, false);
     case 0:
       return;
     default:
       // The parser has already named the faulty argument in its own words.
-      ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
-      EndWithUsage();
+      EndWithUsage(refusal, caught.caught);
   }
 }
 
-void ReadOptions(int argc, char** argv) {
-  ParseCommandLine(argc, argv);
+void ReadOptions(int argc, char** argv, UnattendedRefusal refuse) {
+  ParseCommandLine(argc, argv, refuse);
   if (argc <= 1) return;
+  const Refusal refusal = RefusalFor(argc, argv, refuse);
 
   SetupOptions& options = Options();
   const bool installOrUninstall = CommandLineHas("i") || CommandLineHas("u");
   if (CommandLineHas("no-prompts")) {
     if (!installOrUninstall) {
-      ShowMessageAlways(
-          "  **ERROR:  You must specify install or un-install when using the no-prompts command-line switch.");
-      Os().system.ExitProcess(kExitUsage);
+      Refuse(refusal, {},
+             "  **ERROR:  You must specify install or un-install when using the no-prompts command-line switch.",
+             false);
     }
     options.noPrompts = true;
   }
   if (CommandLineHas("no-display")) {
     if (!installOrUninstall) {
-      ShowMessageAlways(
-          "  **ERROR:  You must specify install or un-install when using the no-display command-line switch.");
-      Os().system.ExitProcess(kExitUsage);
+      Refuse(refusal, {},
+             "  **ERROR:  You must specify install or un-install when using the no-display command-line switch.",
+             false);
     }
     options.noDisplay = true;
     options.noPrompts = true;
@@ -168,7 +240,7 @@ void ReadOptions(int argc, char** argv) {
   if (CommandLineHas("install-nooverwrite")) options.installNoOverwrite = true;
 }
 
-void ReadProgramOptions(const std::vector<std::wstring>& arguments) {
+void ReadProgramOptions(const std::vector<std::wstring>& arguments, UnattendedRefusal refuse) {
   std::vector<std::string> ansi(arguments.size());
   bool representable = true;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -187,10 +259,9 @@ void ReadProgramOptions(const std::vector<std::wstring>& arguments) {
   const int argc = static_cast<int>(ansi.size());
   if (!representable) {
     MakeParser(argc, argv.data());
-    ShowMessageAlways("  **ERROR: Error in command-line option specified.\n");
-    EndWithUsage();
+    EndWithUsage(RefusalFor(argc, argv.data(), refuse));
   }
-  ReadOptions(argc, argv.data());
+  ReadOptions(argc, argv.data(), refuse);
 }
 
 }  // namespace gw

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "common/ExitCodes.h"
+#include "common/SetupLog.h"
 #include "tests/support/ModelTest.h"
+#include "tests/support/Transcript.h"
 
 namespace gw::testing {
 namespace {
@@ -81,22 +83,51 @@ TEST_F(CommandLineTest, DisplayOptionsNeedInstallOrUninstall) {
       "  **ERROR:  You must specify install or un-install when using the no-display command-line switch.";
   struct Case {
     std::vector<const char*> args;
-    std::string box;
+    std::string message;
+    bool boxed;  // without --no-display; with it the message goes to the log and the console
   } cases[] = {
-      {{"--no-prompts"}, promptsBox},
-      {{"--no-display"}, displayBox},
+      {{"--no-prompts"}, promptsBox, true},
+      {{"--no-display"}, displayBox, false},
       // Checked in order: no-prompts is reported first.
-      {{"--no-display", "--no-prompts"}, promptsBox},
+      {{"--no-display", "--no-prompts"}, promptsBox, false},
   };
   for (const auto& c : cases) {
-    os.ui.boxes.clear();
+    model::ModelPlatform fresh;
     int code = ExitCodeOf([&] {
       ReadArgs(c.args);
     });
     EXPECT_EQ(kExitUsage, code);
-    ASSERT_EQ(1u, os.ui.boxes.size());
-    EXPECT_EQ(c.box, os.ui.boxes[0].text);
+    if (c.boxed) {
+      EXPECT_EQ(std::vector<std::string>{c.message}, fresh.ui.BoxTexts());
+      EXPECT_EQ("", fresh.files.Contents(kSetupLogPath));
+    } else {
+      EXPECT_TRUE(fresh.ui.boxes.empty());
+      EXPECT_NE(std::string::npos, fresh.files.Contents(kSetupLogPath).find(c.message + "\r\n"));
+      EXPECT_NE(std::string::npos, fresh.system.parentConsole.find(c.message + "\r\n"));
+    }
   }
+}
+
+// Without a refusal of the caller's own, the log gets the text as it stands
+// (no start lines, no closing line) and the console the same.
+TEST_F(CommandLineTest, UnattendedFaultGoesToTheLogAndTheConsoleWithoutABox) {
+  os.system.hasParentConsole = false;
+  AppendLog(nullptr, "earlier text");
+  EXPECT_EQ(kExitUsage, ExitCodeOf([] { ReadArgs({"-i", "--no-display", "--bogus"}); }));
+  EXPECT_TRUE(os.ui.boxes.empty());
+  const std::string log = LogFile();
+  EXPECT_EQ(0u, log.find("earlier text\r\n")) << "on a line of its own";
+  const std::size_t named = log.find("bogus");
+  const std::size_t error = log.find("  **ERROR: Error in command-line option specified.\r\n");
+  const std::size_t usage = log.find("--no-display");
+  EXPECT_LT(named, error) << log;
+  EXPECT_LT(error, usage) << log;
+  EXPECT_TRUE(EndsWith(log, "\r\n"));
+}
+
+TEST_F(CommandLineTest, CommandLineIsKeptAsOneLineForTheLog) {
+  UseCommandLine({"-i", "--install-dlls", "C:\\Games\\Quill barrow", "--uninstaller-path", ""});
+  EXPECT_EQ("gwsvc.exe -i --install-dlls \"C:\\Games\\Quill barrow\" --uninstaller-path \"\"", options.commandLine);
 }
 
 TEST_F(CommandLineTest, InstallWithNoDisplaySetsBothFlags) {

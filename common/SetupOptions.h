@@ -18,6 +18,9 @@ struct SetupOptions {
   bool skipTests = false;
   std::string dllPath;
   std::string uninstallerPath;
+  // The arguments the run was started with, program name first, as one
+  // line (quoted where needed), for the setup log's closing line.
+  std::string commandLine;
 };
 
 // The options in use: those of the innermost SettingsScope (defaults when

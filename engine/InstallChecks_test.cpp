@@ -101,8 +101,7 @@ TEST_F(RunTest, UnattendedSignatureFailureEndsWithSevenAndKeepsTheSuite) {
   os.trust.signatures.clear();
   UseCommandLine({"-i", "--no-display", "--i-accept-the-gw-eula"});
   EXPECT_EQ(7, Run());
-  EXPECT_EQ(kBadSignature + "\nSetup stopped before the end; the unattended run ends with exit code 7.\n",
-            host.view.Text());
+  EXPECT_EQ(kBadSignature, host.view.Text());
   EXPECT_TRUE(os.ui.boxes.empty());
   ASSERT_NE(nullptr, os.services.Find("GlntWchA"));
   EXPECT_EQ(kServiceRunning, os.services.Find("GlntWchA")->state);

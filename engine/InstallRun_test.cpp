@@ -2,13 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "common/SetupLog.h"
 #include "tests/support/InstallTranscript.h"
 #include "tests/support/RunFixture.h"
 
 namespace gw::testing {
 namespace {
-
-const std::string kStoppedUnattended = "\nSetup stopped before the end; the unattended run ends with exit code 7.\n";
 
 class InstallRunTest : public RunTest {};
 
@@ -200,7 +199,20 @@ TEST_P(InstallFailureTest, WritesShowsAndEndsAsTheRowSays) {
   EXPECT_EQ(c.boxes, os.ui.BoxTexts());
   EXPECT_EQ(c.finished, finished);
   EXPECT_EQ(c.lastColoured, host.view.ColouredRuns().back());
-  EXPECT_EQ(AsLog(host.view.Text()), LogFile());
+  // The log holds the page's text and, on a line of its own, the cause of a
+  // system error reported on the way (in a box as well, unless no-display).
+  const std::string page = AsLog(host.view.Text());
+  const std::string log = LogFile();
+  std::vector<std::string> reports;
+  EXPECT_EQ(page, WithoutReportedErrors(log, page, &reports));
+  EXPECT_LE(reports.size(), 1u);
+  for (const std::string& report : reports) {
+    if (options.noDisplay) continue;
+    const std::string what = report.substr(8, report.find(": ") - 8);
+    bool boxed = false;
+    for (const std::string& box : c.boxes) boxed = boxed || Contains(box, "  **ERROR:  " + what);
+    EXPECT_TRUE(boxed) << report;
+  }
   if (c.exitCode > 0) {
     EXPECT_EQ("force-close", host.events.back());
   }
@@ -295,20 +307,24 @@ struct StopCase {
   std::string text;
   std::string box;
   TextStyle styleLeft;  // the run stops without returning to the normal style
+  std::string cause;    // the log's line of the system error behind the stop
 };
 
 const StopCase kStops[] = {
     {"ServiceANotUnpacked", [](model::ModelPlatform& os) { os.files.lockedPaths.insert(kServiceAPath); },
      kStart + kNoneFound + Pad("Extracting GlntWchA service"), "  ERROR:  Unpacking the Glintwatch service failed.",
-     TextStyle::Good},
+     TextStyle::Good,
+     "ERROR - Failed to put the new GlntWchA in place: The process cannot access the file because it is being used "
+     "by another process. (error 32, \"C:\\windows\\system32\\GlntWchA.exe\")\n"},
     // Checked before anything is changed: no manager, no search yet.
     {"AuthenticityFails", [](model::ModelPlatform& os) { os.trust.signatures.clear(); },
      kRights + Pad("Extracting GlntWchA service") + "OK\n" + Pad("Verifying service authenticity") + "ERROR\n",
-     "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad},
+     "  **ERROR: The extract file failed an authenticity check.", TextStyle::Bad, ""},
     {"ServiceDoesNotStart", [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 5); },
      kStart + kNoneFound + kExtracted + kCreated + "serviceInstallFile does exist\n" +
          Pad("Checking Glintwatch service status") + "STOPPED\n" + Pad("Starting Glintwatch service") + "ERROR\n",
-     "  **ERROR:  Failed to start Glintwatch service: Access is denied.\r\n", TextStyle::Normal},
+     "  **ERROR:  Failed to start Glintwatch service: Access is denied.\r\n", TextStyle::Normal,
+     "ERROR - Failed to start Glintwatch service: Access is denied. (error 5)\n"},
 };
 
 class InstallStopTest : public RunTest, public ::testing::WithParamInterface<StopCase> {};
@@ -334,15 +350,20 @@ TEST_P(InstallStopTest, UnattendedRunEndsWithExitCodeSeven) {
     options.noPrompts = true;
     options.noDisplay = noDisplay;
     FakeRunHost freshHost(fresh.core);
+    const ProcessEndNoteScope closingLine([](int code) { LogRunEnd(code); });
     EXPECT_EQ(7, ExitCodeOf([&] { RunInstallOrUninstall(freshHost); }));
-    EXPECT_EQ(GetParam().text + kStoppedUnattended, freshHost.view.Text());
+    EXPECT_EQ(GetParam().text, freshHost.view.Text());
     EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{GetParam().box},
               fresh.ui.BoxTexts());
     ASSERT_GE(freshHost.events.size(), 2u);
     EXPECT_EQ("back:on", freshHost.events[freshHost.events.size() - 2]);
     EXPECT_EQ("force-close", freshHost.events.back());
     const std::string log = fresh.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log");
-    EXPECT_NE(std::string::npos, log.find(AsLog(kStoppedUnattended)));
+    // The stop's own lines and the cause behind it, then the closing line,
+    // which tells the exit code.
+    EXPECT_TRUE(Contains(log, AsLog(GetParam().cause))) << log;
+    EXPECT_TRUE(EndsWith(log, AsLog("\n" + ClosingLine(7, "the unattended install stopped before its end", ""))))
+        << log;
   }
 }
 

@@ -30,9 +30,8 @@ bool StopInstallRun(RunContext& run) {
   if (run.restore != nullptr) run.restore->Restore();
   run.host.EnableBack(true);
   if (!Options().noPrompts && !Options().noDisplay) return false;
+  // The setup log's closing line gives the exit code and what it means.
   run.transcript.Leave(TextStyle::Normal);
-  run.transcript.Text(Format("\nSetup stopped before the end; the unattended run ends with exit code %d.\n",
-                             static_cast<int>(kExitStoppedUnattended)));
   ClosePageAndExit(run, kExitStoppedUnattended);
 }
 
@@ -85,7 +84,10 @@ bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& se
     return true;
   }
   if (servicePath.empty() || staged.empty() || !Os().files.RenameOver(staged, servicePath)) {
-    if (!staged.empty()) Os().files.RemoveFile(staged);
+    if (!staged.empty()) {
+      LogSystemError("Failed to put the new GlntWchA in place", Os().system.LastError(), servicePath);
+      Os().files.RemoveFile(staged);
+    }
     // The line stays open in the colour of its missing result: the run stops here.
     out.Leave(TextStyle::Good);
     ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
@@ -126,7 +128,7 @@ void RegisterServiceA(RunContext& run, const std::string& servicePath) {
     if (error == kErrorServiceMarkedForDelete) {
       ShowMessage("  **ERROR:  Prior Glintwatch service failed to unload");
     } else {
-      ReportSystemError("Failed to create Glintwatch service", error);
+      ReportSystemError("Failed to create Glintwatch service", error, servicePath);
     }
     run.manager.Close();
     ClosePageAndExit(run, kExitServiceNotCreated);

@@ -55,6 +55,72 @@ TEST_F(UninstallRunTest, CommandLineUninstallOfRunningSuite) {
   EXPECT_EQ(0, os.registry.openKeys);
 }
 
+// What the install and the service test left outside the system directory's
+// files: the firewall's entries for both services and the test's copies in
+// the user's AppData. Nothing else there is touched.
+TEST_F(UninstallRunTest, RemovesTheFirewallEntriesAndTheTestCopies) {
+  const std::string appData = os.system.appDataDirectory;
+  const std::wstring kOtherProgram = L"C:\\Games\\Quillbarrow\\game.exe";
+  const struct {
+    const char* name;
+    std::function<void(model::ModelPlatform&)> setup;
+    bool noDisplay;
+  } cases[] = {
+      {"plain files", [](model::ModelPlatform&) {}, false},
+      // A copy's name planted as a second name of a system file: only the
+      // name goes.
+      {"test copy is a hard link",
+       [&](model::ModelPlatform& m) { m.files.AddHardLink(appData + "\\GlntWchK.sys", "C:\\windows\\system.ini"); },
+       false},
+      // The firewall refusing the removal does not stop the uninstall.
+      {"removal refused, no display",
+       [](model::ModelPlatform& m) { m.core.FailCall("Remove", 0x80070005u, -1); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::ModelPlatform fresh;
+    options.noDisplay = c.noDisplay;
+    options.noPrompts = true;
+    fresh.files.AddFile("C:\\windows\\system.ini", "[boot]\r\n");
+    fresh.files.AddFile(appData + "\\GlntWchB.exe", "test B");
+    fresh.files.AddFile(appData + "\\GlntWchK.sys", "test K");
+    fresh.files.AddFile(appData + "\\notes.txt", "the player's");
+    fresh.firewall.applications = {{L"C:\\windows\\system32\\GlntWchA.exe", L"GlntWchA", true},
+                                   {kOtherProgram, L"game", true},
+                                   {L"C:\\windows\\system32\\GlntWchB.exe", L"GlntWchB", true}};
+    c.setup(fresh);
+    FakeRunHost freshHost(fresh.core);
+    bool done = false;
+    EXPECT_EQ(-1, ExitCodeOf([&] { done = RunInstallOrUninstall(freshHost); }));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
+                  kRemovedLogs + "Finished!  ",
+              freshHost.view.Text());
+    EXPECT_TRUE(fresh.ui.boxes.empty());
+    EXPECT_FALSE(fresh.files.HasFile(appData + "\\GlntWchB.exe"));
+    EXPECT_FALSE(fresh.files.HasFile(appData + "\\GlntWchK.sys"));
+    EXPECT_EQ("the player's", fresh.files.Contents(appData + "\\notes.txt"));
+    EXPECT_EQ("[boot]\r\n", fresh.files.Contents("C:\\windows\\system.ini"));
+    std::vector<std::wstring> left;
+    for (const auto& app : fresh.firewall.applications) left.push_back(app.imagePath);
+    if (fresh.core.CountCalls("Remove") > 0 && c.noDisplay) {
+      EXPECT_EQ(3u, left.size()) << "refused: the entries stay";
+    } else {
+      EXPECT_EQ(std::vector<std::wstring>{kOtherProgram}, left);
+    }
+    EXPECT_EQ(0, fresh.firewall.liveObjects);
+    EXPECT_EQ(0, fresh.firewall.liveStrings);
+  }
+}
+
+TEST_F(UninstallRunTest, WithoutAFirewallToConfigureNoFirewallCallIsMade) {
+  os.system.osDescription = "Windows 2000 (build 2195), Service Pack 4";
+  os.firewall.applications = {{L"C:\\windows\\system32\\GlntWchA.exe", L"GlntWchA", true}};
+  EXPECT_EQ(-1, Run());
+  EXPECT_EQ(0, os.core.CountCalls("CoCreateInstance:NetFwMgr"));
+  EXPECT_EQ(1u, os.firewall.applications.size());
+}
+
 TEST_F(UninstallRunTest, PausesBetweenTheServicesAndTheFiles) {
   UseCommandLine({"-u"});
   InstallSuite();
@@ -193,7 +259,8 @@ TEST_F(UninstallRunTest, OverlongSystemDirectoryRemovesNothingOutsideIt) {
   EXPECT_EQ(kStart + kSearch + "Not Found - OK\n" + kRemovedFiles + Pad("Removing registry entries") + "ERROR\n" +
                 kRemovedLogs + "Finished!  ",
             host.view.Text());
-  EXPECT_EQ(0, os.core.CountCalls("DeleteFileA"));
+  // Only the two test copies, which lie in the user's AppData folder.
+  EXPECT_EQ(2, os.core.CountCalls("DeleteFileA"));
   EXPECT_EQ(0, os.core.CountCalls("RemoveDirectoryA"));
 }
 

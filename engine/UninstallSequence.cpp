@@ -1,5 +1,6 @@
 // The uninstall after the shared start: stop and delete the three services,
-// then remove their files, registry entries and logs.
+// then remove their firewall entries, files (the test's copies too),
+// registry entries and logs.
 #include <string>
 
 #include "common/CommandLine.h"
@@ -7,6 +8,7 @@
 #include "engine/RunSteps.h"
 #include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
+#include "support/Firewall.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
 #include "support/SystemChecks.h"
@@ -74,11 +76,35 @@ void RemoveDriverK(RunContext& run) {
   SleepAndPump(2, 1);
 }
 
+// The install let both services through the firewall by their paths in the
+// system directory; entries that outlive their files would let through
+// whatever is put there next.
+void RemoveFirewallRules(const RunContext& run) {
+  if (!run.firewallWanted) return;
+  ComHandle profile;
+  if (WindowsFirewallGetProfile(profile) < 0) return;
+  for (const char* tail : {"\\GlntWchA.exe", "\\GlntWchB.exe"}) {
+    std::string path;
+    if (SystemFilePath(tail, path)) WindowsFirewallRemoveApp(profile, AnsiToWide(path));
+  }
+}
+
+// The service test's copies in the user's application-data folder. Removing
+// a name never touches what a link planted there points at.
+void RemoveTestCopies() {
+  for (const char* tail : {"\\GlntWchB.exe", "\\GlntWchK.sys"}) {
+    std::string path;
+    if (AppDataFilePath(tail, path)) Os().files.RemoveFile(path);
+  }
+}
+
 void RemoveFiles(RunContext& run) {
   run.transcript.Label("Removing Service/Driver files");
+  RemoveFirewallRules(run);
   RemoveSystemFile("\\GlntWchA.exe");
   RemoveSystemFile("\\GlntWchB.exe");
   RemoveSystemFile("\\drivers\\GlntWchK.sys");
+  RemoveTestCopies();
   run.transcript.Ok();
   Pump();
   SleepAndPump(4, 1);

@@ -7,6 +7,7 @@
 // It found that "--" followed by a character that cannot start an option name
 // ("--=x") made the toolkit's parser fail inside itself; such arguments are now
 // refused before parsing.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct Outcome {
   int exitCode = -1;  // -1: ReadOptions returned
   SetupOptions options;
   std::size_t boxes = 0;
+  bool logged = false;  // the refusal went to the setup log (--no-display among the arguments)
   bool install = false;
   bool uninstall = false;
   bool dllOption = false;
@@ -74,6 +76,7 @@ Outcome Read(const std::vector<std::string>& args) {
     outcome.exitCode = exit.code;
   }
   outcome.boxes = os.ui.boxes.size();
+  outcome.logged = !os.files.Contents("C:\\windows\\system32\\LogFiles\\Glintwatch\\gwsvc.log").empty();
   outcome.install = CommandLineHas("i");
   outcome.uninstall = CommandLineHas("u");
   outcome.dllOption = CommandLineValue("install-dlls", outcome.dllValue);
@@ -84,9 +87,10 @@ void Check(const std::vector<std::string>& args, const Outcome& outcome) {
   const std::string what = outcome.Describe();
   if (outcome.exitCode != -1) {
     // Every way out of reading the options is the usage exit, and the user is
-    // always told why.
+    // always told why: in a box, or, with --no-display, in the setup log alone.
     GW_FUZZ_CHECK(outcome.exitCode == kExitUsage, what);
-    GW_FUZZ_CHECK(outcome.boxes >= 1, what);
+    const bool unattended = std::find(args.begin(), args.end(), std::string("--no-display")) != args.end();
+    GW_FUZZ_CHECK(unattended ? outcome.boxes == 0 && outcome.logged : outcome.boxes >= 1, what);
     return;
   }
   // A command line that is accepted shows nothing.

@@ -77,7 +77,9 @@ class FileSystemApi {
   // `facts` describe it as held. Null when it cannot be opened.
   virtual std::unique_ptr<FolderHold> HoldFolder(const std::string& path, PathFacts& facts) = 0;
   // Opens for appending (created when missing), writes the bytes as they are,
-  // flushes and closes.
+  // flushes and closes. Never through a link: a name that is a reparse point
+  // or a file with more than one hard link, as seen on the handle opened, is
+  // closed again unwritten (false).
   virtual bool AppendToFile(const std::string& path, const std::string& bytes) = 0;
   // Puts `from` in the place of `to`, replacing it as a whole: a rename in
   // one folder, which replaces the name `to` and never writes into whatever

@@ -29,6 +29,8 @@ class FirewallApi : public HandleCloser {
   virtual HResult PutProcessImageFileName(const ComHandle& application, const BstrHandle& path) = 0;
   virtual HResult PutName(const ComHandle& application, const BstrHandle& name) = 0;
   virtual HResult Add(const ComHandle& applications, const ComHandle& application) = 0;
+  // INetFwAuthorizedApplications::Remove: the entry of that image path goes.
+  virtual HResult Remove(const ComHandle& applications, const BstrHandle& imagePath) = 0;
   // SysAllocString; empty on exhaustion.
   virtual BstrHandle AllocString(const std::wstring& text) = 0;
   virtual std::uint32_t StringLength(const BstrHandle& text) = 0;

@@ -53,6 +53,26 @@ std::wstring AnsiToWide(const std::string& text);
 // compiler cannot tell that a call through the interface never returns.
 [[noreturn]] void EndProcess(int code);
 
+// Called with the exit code at every end of the process, before it ends,
+// whoever ends it: the setup log gets its closing line there. One at a time;
+// an end met while it runs does not call it again. Each facility's
+// ExitProcess calls NoteProcessEnd first.
+using ProcessEndNote = void (*)(int code);
+void NoteProcessEnd(int code);
+
+// Makes `note` the one called at the end of the process until the scope
+// ends, then puts back the one before (none at first).
+class [[nodiscard]] ProcessEndNoteScope {
+ public:
+  explicit ProcessEndNoteScope(ProcessEndNote note);
+  ~ProcessEndNoteScope();
+  ProcessEndNoteScope(const ProcessEndNoteScope&) = delete;
+  ProcessEndNoteScope& operator=(const ProcessEndNoteScope&) = delete;
+
+ private:
+  const ProcessEndNote previous_;
+};
+
 // The real Windows facilities (platform/win32) in the product.
 Platform& Win32Platform();
 

@@ -99,6 +99,11 @@ class SystemApi : public HandleCloser {
   // Ends a process at once (wxKill with wxSIGKILL, no children).
   virtual void KillProcess(std::uint32_t id) = 0;
 
+  // The text on the console of whoever started the program, when there is
+  // one: its standard error when it handed one down, else its console
+  // (AttachConsole(ATTACH_PARENT_PROCESS)). False when there is none.
+  virtual bool WriteToParentConsole(const std::string& text) = 0;
+
   // Ends the process with an exit code; never returns.
   [[noreturn]] virtual void ExitProcess(int code) = 0;
 };

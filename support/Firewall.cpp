@@ -156,4 +156,29 @@ HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imag
 }
 
 
+HResult WindowsFirewallRemoveApp(const ComHandle& profile, const std::wstring& imagePath) {
+  FirewallApi& firewall = Os().firewall;
+  ComHandle applications;
+  HResult hr = firewall.GetAuthorizedApplications(profile, applications);
+  if (Failed(hr)) {
+    ShowFailure("get_AuthorizedApplications", hr);
+    return hr;
+  }
+  BstrHandle path = firewall.AllocString(imagePath);
+  ComHandle entry;
+  if (!path) {
+    hr = kEOutOfMemory;
+    ShowFailure("SysAllocString", hr);
+  } else if (Failed(firewall.Item(applications, path, entry))) {
+    hr = kSOk;  // not listed: nothing to take out
+  } else {
+    entry.Close();
+    hr = firewall.Remove(applications, path);
+    if (Failed(hr)) ShowFailure("Remove", hr);
+  }
+  path.Close();
+  applications.Close();
+  return hr;
+}
+
 }  // namespace gw

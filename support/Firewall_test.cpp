@@ -123,9 +123,23 @@ TEST_F(FirewallTest, AddAppAddsBesideADisabledEntry) {
   EXPECT_TRUE(os.firewall.applications[1].enabled);
 }
 
+TEST_F(FirewallTest, RemoveAppTakesOutOnlyThatPathsEntries) {
+  ComHandle profile = Profile();
+  Listed(kServiceA, false);
+  Listed(kServiceB, true);
+  Listed(kServiceA, true);
+  EXPECT_EQ(kSOk, WindowsFirewallRemoveApp(profile, kServiceA));
+  ASSERT_EQ(1u, os.firewall.applications.size());
+  EXPECT_EQ(kServiceB, os.firewall.applications[0].imagePath);
+  // Not listed (any more): nothing to do, and no failure.
+  EXPECT_EQ(kSOk, WindowsFirewallRemoveApp(profile, kServiceA));
+  EXPECT_EQ(1, os.core.CountCalls("Remove"));
+  EXPECT_TRUE(os.ui.boxes.empty());
+}
+
 // --- failures ---------------------------------------------------------------
 
-enum class Operation { GetProfile, IsOn, AppIsEnabled, AddApp };
+enum class Operation { GetProfile, IsOn, AppIsEnabled, AddApp, RemoveApp };
 
 struct FailureCase {
   Operation operation;
@@ -167,6 +181,12 @@ const FailureCase kFailures[] = {
     {Operation::AddApp, "", kSOk, 0, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, false},
     {Operation::AddApp, "put_Name", kEFail, 0, L"GlntWchA", kEFail, {"put_Name failed: 0x80004005\n"}, false},
     {Operation::AddApp, "Add", kAccessDenied, 0, L"GlntWchA", kAccessDenied, {"Add failed: 0x80070005\n"}, false},
+    {Operation::RemoveApp, "get_AuthorizedApplications", kAccessDenied, 0, L"", kAccessDenied,
+     {"get_AuthorizedApplications failed: 0x80070005\n"}, true},
+    {Operation::RemoveApp, "SysAllocString", kEOutOfMemory, 0, L"", kEOutOfMemory, {"SysAllocString failed: 0x8007000e\n"}, true},
+    // A lookup that fails finds nothing to take out.
+    {Operation::RemoveApp, "Item", kEFail, 0, L"", kSOk, {}, true},
+    {Operation::RemoveApp, "Remove", kAccessDenied, 0, L"", kAccessDenied, {"Remove failed: 0x80070005\n"}, true},
 };
 
 const char* NameOf(Operation operation) {
@@ -175,6 +195,7 @@ const char* NameOf(Operation operation) {
     case Operation::IsOn: return "IsOn";
     case Operation::AppIsEnabled: return "AppIsEnabled";
     case Operation::AddApp: return "AddApp";
+    case Operation::RemoveApp: return "RemoveApp";
   }
   return "?";
 }
@@ -210,6 +231,10 @@ TEST_F(FirewallTest, EveryFailureGivesItsHresultAndMessageUnlessNoDisplay) {
             break;
           case Operation::AddApp:
             hr = WindowsFirewallAddApp(profile, kServiceA, c.name);
+            answer = fw.applications.size() != before;
+            break;
+          case Operation::RemoveApp:
+            hr = WindowsFirewallRemoveApp(profile, kServiceA);
             answer = fw.applications.size() != before;
             break;
         }

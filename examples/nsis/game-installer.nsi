@@ -5,16 +5,25 @@
 ; means, and registers an uninstaller that removes the services again through
 ; the command gwsvc.exe registered for silent removal (QuietUninstallString).
 ;
-; Build (the path of gwsvc.exe is given on the command line):
-;   makensis -DGWSVC_EXE=/path/to/gwsvc.exe -DOUTFILE=/path/to/setup.exe game-installer.nsi
+; Build from the repository's root (-NOCD: the relative paths below are the
+; caller's, not this folder's):
+;   makensis -NOCD -DGWSVC_EXE=build/win32/gwsvc.exe -DOUTFILE=build/quillbarrow-game.exe examples/nsis/game-installer.nsi
 ; Run silently:
-;   setup.exe /S [/D=C:\Games\Quillbarrow]
+;   quillbarrow-game.exe /S [/D=C:\Games\Quillbarrow]
+; Remove silently, returning once the removal is done:
+;   "<game folder>\uninstall.exe" /S _?=<game folder>
+; (without _?= the uninstaller starts a copy of itself and returns at once;
+; with it, uninstall.exe and its folder are left to the caller, or go at the
+; next restart).
 
 Unicode true
 RequestExecutionLevel admin
 
 !ifndef GWSVC_EXE
-  !error "Give the path of gwsvc.exe: makensis -DGWSVC_EXE=/path/to/gwsvc.exe ..."
+  !error "Give the path of gwsvc.exe: makensis -NOCD -DGWSVC_EXE=build/win32/gwsvc.exe ..."
+!endif
+!if ! /FileExists "${GWSVC_EXE}"
+  !error "${GWSVC_EXE} not found. A relative path is taken from the folder makensis works in: run it with -NOCD from the folder the path starts in."
 !endif
 !ifndef OUTFILE
   !define OUTFILE "quillbarrow-game.exe"
@@ -29,6 +38,11 @@ RequestExecutionLevel admin
 !define GW_DIR "$COMMONFILES\Glintwatch"
 ; What the game keeps of the services' setup: gwsvc.exe's exit code and its meaning.
 !define GW_RECORD "$INSTDIR\glintwatch-setup.txt"
+; Where a failed install leaves that record instead: the game folder is gone.
+!define GW_FAILURE_RECORD "$TEMP\quillbarrow-glintwatch-setup.txt"
+; gwsvc.exe's setup log, which says why (a 32-bit program's system directory;
+; LogFiles is never redirected).
+!define GW_LOG "$SYSDIR\LogFiles\Glintwatch\gwsvc.log"
 
 Name "${GAME}"
 OutFile "${OUTFILE}"
@@ -77,6 +91,22 @@ done:
   Exch $0
 FunctionEnd
 
+; gwsvc.exe's copy in its own folder, unless the suite's entry names it: a
+; failed install leaves no copy that nothing would remove, and never takes
+; away the un-installer of a suite that is installed.
+Function RemoveUnregisteredGlintwatchCopy
+  SetRegView 32
+  ReadRegStr $0 HKLM "${GW_KEY}" "UninstallString"
+  SetRegView lastused
+  StrLen $1 "${GW_DIR}\gwsvc.exe"
+  StrCpy $2 $0 $1 1  ; the entry's program, after its opening quote
+  StrCmp $2 "${GW_DIR}\gwsvc.exe" keep
+    Delete "${GW_DIR}\gwsvc.exe"
+    RMDir "${GW_DIR}"
+keep:
+FunctionEnd
+
+
 Section "Game"
   SetOutPath "$INSTDIR"
   ; The game itself (a stand-in file here).
@@ -99,21 +129,30 @@ Section "Game"
   Call GlintwatchResultText
   Pop $2
 
-  FileOpen $0 "${GW_RECORD}" w
-  FileWrite $0 "exit code $1: $2$\r$\n"
-  FileClose $0
   DetailPrint "gwsvc.exe: exit code $1: $2"
-
   StrCmp $1 "0" installed
-    MessageBox MB_OK|MB_ICONSTOP "$2$\r$\nThe game cannot be played without the Glintwatch services." /SD IDOK
+    ; Nothing of this install stays: the record goes to the temporary folder.
+    FileOpen $0 "${GW_FAILURE_RECORD}" w
+    FileWrite $0 "exit code $1: $2$\r$\nsetup log: ${GW_LOG}$\r$\n"
+    FileClose $0
+    ; The game's own files; a gw folder that was there before is not ours.
+    Delete "$INSTDIR\${GAME}.txt"
+    RMDir "$INSTDIR"
+    Call RemoveUnregisteredGlintwatchCopy
+    MessageBox MB_OK|MB_ICONSTOP "$2$\r$\nThe game cannot be played without the Glintwatch services.$\r$\nSetup log: ${GW_LOG}" /SD IDOK
     SetErrorLevel 3
     Abort "$2"
 installed:
+  FileOpen $0 "${GW_RECORD}" w
+  FileWrite $0 "exit code $1: $2$\r$\n"
+  FileClose $0
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${GAME_KEY}" "DisplayName" "${GAME}"
   WriteRegStr HKLM "${GAME_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${GAME_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; _?= keeps the uninstaller from starting a copy of itself and returning at
+  ; once: whoever runs the quiet string can wait for the removal.
+  WriteRegStr HKLM "${GAME_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegStr HKLM "${GAME_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegDWORD HKLM "${GAME_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${GAME_KEY}" "NoRepair" 1
@@ -134,10 +173,15 @@ services_gone:
 
   SetRegView lastused
   ; The client files gwsvc.exe put into the game folder, then the game.
+  Delete "$INSTDIR\uninstall.exe"
   RMDir /r "$INSTDIR\gw"
   Delete "$INSTDIR\${GAME}.txt"
   Delete "${GW_RECORD}"
-  Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${GAME_KEY}"
+  ; Run in place (_?=), the uninstaller cannot delete itself: it and its
+  ; folder go at the next restart unless the caller removes them first.
+  IfFileExists "$INSTDIR\uninstall.exe" 0 +3
+    Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+    RMDir /REBOOTOK "$INSTDIR"
 SectionEnd

@@ -222,11 +222,26 @@ bool ModelFiles::RemoveDir(const std::string& path) {
   return true;
 }
 
+// A link's name goes, never what it points at.
 bool ModelFiles::RemoveFile(const std::string& path) {
   if (core_.ShouldFail("DeleteFileA")) return false;
   std::string normalised = Normalise(path);
-  if (IsLocked(normalised)) return false;
-  return EraseName(normalised);
+  if (IsLocked(normalised) || dirs_.count(normalised) != 0) return false;
+  const bool link = ForgetReparsePoint(normalised);
+  return EraseName(normalised) || link;
+}
+
+bool ModelFiles::ForgetReparsePoint(const std::string& normalised) {
+  bool found = false;
+  for (auto point = reparsePoints.begin(); point != reparsePoints.end();) {
+    if (Normalise(*point) == normalised) {
+      point = reparsePoints.erase(point);
+      found = true;
+    } else {
+      ++point;
+    }
+  }
+  return found;
 }
 
 // Removes one name; the bytes stay while another name holds them.
@@ -337,6 +352,12 @@ bool ModelFiles::AppendToFile(const std::string& path, const std::string& bytes)
   if (core_.ShouldFail("AppendFile") || TooLong(path)) return false;
   std::string normalised = Normalise(path);
   if (!ParentExists(normalised) || IsLocked(normalised)) return false;
+  bool otherNames = hardLinks_.count(normalised) != 0;
+  for (const auto& link : hardLinks_) otherNames = otherNames || link.second == normalised;
+  if (IsReparsePoint(normalised) || otherNames) {
+    core_.lastError = kErrorAccessDenied;
+    return false;
+  }
   const std::string holder = Resolve(normalised);
   const bool existed = files_.count(holder) != 0;
   files_[holder] += bytes;
@@ -358,6 +379,19 @@ bool ModelFiles::RenameOver(const std::string& from, const std::string& to) {
     return false;
   }
   if (found == files_.end() || !ParentExists(target) || dirs_.count(target)) return false;
+  // The name moves with what it is: a hard link stays a second name of the
+  // same bytes, a symbolic link stays a link.
+  const bool sourceIsReparse = ForgetReparsePoint(source);
+  ForgetReparsePoint(target);
+  if (sourceIsReparse) reparsePoints.insert(target);
+  auto link = hardLinks_.find(source);
+  if (link != hardLinks_.end()) {
+    const std::string shared = link->second;
+    hardLinks_.erase(link);
+    EraseName(target);
+    hardLinks_[target] = shared;
+    return true;
+  }
   std::string contents = found->second;
   EraseName(source);
   hardLinks_.erase(target);

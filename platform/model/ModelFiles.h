@@ -92,6 +92,8 @@ class ModelFiles : public FileSystemApi {
   bool NameTaken(const std::string& normalised) const;
   bool EraseName(const std::string& normalised);
   bool IsReparsePoint(const std::string& normalised) const;
+  // Takes the name out of reparsePoints; true when it was there.
+  bool ForgetReparsePoint(const std::string& normalised);
   // A narrow call's path of more than MAX_PATH - 1 characters fails with 206.
   bool TooLong(const std::string& path, std::size_t limit = 259);
   bool IsLocked(const std::string& normalised) const;

@@ -1,5 +1,7 @@
 #include "platform/model/ModelFirewall.h"
 
+#include <algorithm>
+
 namespace gw::model {
 
 namespace {
@@ -100,6 +102,16 @@ HResult ModelFirewall::Add(const ComHandle&, const ComHandle& application) {
   if (HResult hr = Failure("Add")) return hr;
   applications.push_back(pending_[application.get()]);
   return kSOk;
+}
+
+HResult ModelFirewall::Remove(const ComHandle&, const BstrHandle& imagePath) {
+  if (HResult hr = Failure("Remove")) return hr;
+  const std::wstring& path = strings_[imagePath.get()];
+  const std::size_t before = applications.size();
+  applications.erase(std::remove_if(applications.begin(), applications.end(),
+                                    [&path](const ModelFirewallApp& app) { return app.imagePath == path; }),
+                     applications.end());
+  return applications.size() == before ? static_cast<HResult>(0x80070002) : kSOk;
 }
 
 BstrHandle ModelFirewall::AllocString(const std::wstring& text) {

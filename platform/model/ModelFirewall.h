@@ -27,7 +27,7 @@ class ModelFirewall : public FirewallApi {
   // "get_LocalPolicy", "get_CurrentProfile", "get_FirewallEnabled",
   // "get_AuthorizedApplications", "Item", "get_Enabled",
   // "CoCreateInstance:NetFwAuthorizedApplication", "put_ProcessImageFileName",
-  // "put_Name", "Add" (they return the error, a failing HRESULT), and
+  // "put_Name", "Add", "Remove" (they return the error, a failing HRESULT), and
   // "SysAllocString" (it gives null; its error is not used).
   int liveObjects = 0;
   int liveStrings = 0;
@@ -46,6 +46,7 @@ class ModelFirewall : public FirewallApi {
   HResult PutProcessImageFileName(const ComHandle& application, const BstrHandle& path) override;
   HResult PutName(const ComHandle& application, const BstrHandle& name) override;
   HResult Add(const ComHandle& applications, const ComHandle& application) override;
+  HResult Remove(const ComHandle& applications, const BstrHandle& imagePath) override;
   BstrHandle AllocString(const std::wstring& text) override;
   std::uint32_t StringLength(const BstrHandle& text) override;
   void CloseRaw(HandleKind kind, RawHandle raw) override;

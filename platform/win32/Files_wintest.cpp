@@ -71,6 +71,21 @@ TEST(Win32Files, AppendsWhileSomeoneReads) {
   EXPECT_EQ(0u, second->Read(buffer, sizeof buffer)) << "0 at the end";
 }
 
+// An elevated append through a second name would write into whatever file
+// that name shares its bytes with.
+TEST(Win32Files, AppendRefusesAFileWithASecondHardLink) {
+  ScratchFolder folder("hardlink");
+  FileSystemApi& files = Win32FileSystemApi();
+  const std::string victim = folder.path + "\\system.ini", log = folder.path + "\\gwsvc.log";
+  ASSERT_TRUE(files.AppendToFile(victim, "[boot]\r\n"));
+  ASSERT_TRUE(::CreateHardLinkA(log.c_str(), victim.c_str(), nullptr));
+  EXPECT_FALSE(files.AppendToFile(log, "Starting Glintwatch Service Installer\r\n"));
+  EXPECT_FALSE(files.AppendToFile(victim, "x")) << "nor through the first name while the second exists";
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile(files, victim, contents));
+  EXPECT_EQ("[boot]\r\n", contents);
+}
+
 // Windows keeps delayed deletions as pairs of names in PendingFileRenameOperations.
 TEST(Win32Files, DeleteAtRebootIsRecorded) {
   ScratchFolder folder("reboot");

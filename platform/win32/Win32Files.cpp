@@ -212,9 +212,18 @@ class Win32Files final : public FileSystemApi {
   }
 
   bool AppendToFile(const std::string& path, const std::string& bytes) override {
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareReadWrite, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return false;
+    // Opened as the name itself: a link shows here rather than being
+    // followed, and a second hard link shows in the count.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(file.get(), &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        information.nNumberOfLinks != 1) {
+      ::SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
     LARGE_INTEGER distance = {};
     if (!::SetFilePointerEx(file.get(), distance, nullptr, FILE_END)) return false;
     Win32FileWriter writer(std::move(file));

@@ -114,6 +114,11 @@ class Win32Firewall final : public FirewallApi {
     return self == nullptr || entry == nullptr ? E_POINTER : self->Add(entry);
   }
 
+  HResult Remove(const ComHandle& applications, const BstrHandle& imagePath) override {
+    INetFwAuthorizedApplications* self = As<INetFwAuthorizedApplications>(applications);
+    return self == nullptr ? E_POINTER : self->Remove(AsBstr(imagePath));
+  }
+
   BstrHandle AllocString(const std::wstring& text) override {
     return BstrHandle(ToRaw(::SysAllocString(text.c_str())), this);
   }

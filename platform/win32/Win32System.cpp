@@ -10,11 +10,13 @@
 #include <wx/string.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/win32/Win32Facilities.h"
 
 #ifndef WC_ERR_INVALID_CHARS
@@ -32,6 +34,17 @@ using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 IsWow64ProcessFn isWow64Process = nullptr;
 
 std::string Narrow(const wxString& text) { return std::string(text.mb_str(wxConvLibc)); }
+
+bool WriteAll(HANDLE target, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 16));
+    if (!::WriteFile(target, text.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
 
 class Win32System final : public SystemApi {
  public:
@@ -206,7 +219,23 @@ class Win32System final : public SystemApi {
     ::wxKill(static_cast<long>(id), wxSIGKILL, nullptr, wxKILL_NOCHILDREN);
   }
 
+  // A windowed program gets no console of its own. A caller that redirected
+  // standard error handed that down; one started from a console window
+  // has its console attached instead.
+  bool WriteToParentConsole(const std::string& text) override {
+    HANDLE handed = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (handed != nullptr && handed != INVALID_HANDLE_VALUE && ::GetFileType(handed) != FILE_TYPE_UNKNOWN)
+      return WriteAll(handed, text);
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    UniqueFile console(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    const bool written = console && WriteAll(console.get(), text);
+    ::FreeConsole();
+    return written;
+  }
+
   [[noreturn]] void ExitProcess(int code) override {
+    NoteProcessEnd(code);
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(code));
   }

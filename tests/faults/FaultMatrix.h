@@ -156,8 +156,8 @@ inline std::vector<std::pair<std::size_t, std::string>> StepAppends(const Record
 }
 
 // Indexes of the calls the setup log's own writes make: the system directory,
-// the folder checks (and creations), then the append itself when the folders
-// are there.
+// the folder checks (and creations), then the look at the log's name and the
+// append itself when the folders are there.
 inline std::vector<bool> LogWriteCalls(const std::vector<std::string>& calls) {
   const auto isFolderCall = [](const std::string& call) {
     return call == "GetFileAttributesA:dir" || call == "CreateDirectoryA";
@@ -167,6 +167,8 @@ inline std::vector<bool> LogWriteCalls(const std::vector<std::string>& calls) {
     if (calls[i] != "GetSystemDirectoryA" || i + 1 >= calls.size() || !isFolderCall(calls[i + 1])) continue;
     std::size_t j = i + 1;
     while (j < calls.size() && isFolderCall(calls[j])) ++j;
+    // The look at the log's name before it is written, then the append.
+    if (j < calls.size() && calls[j] == "GetFileAttributesW") ++j;
     if (j < calls.size() && calls[j] == "AppendFile") ++j;
     for (std::size_t k = i; k < j; ++k) marked[k] = true;
     i = j - 1;
@@ -223,10 +225,12 @@ inline bool MayCostTheLine(const std::string& call) { return call != "GetFileAtt
 
 // The setup log (CR LF) compared with the page (LF): equal, or, when the
 // failed call was one of the log's own writes, equal but for that one piece.
-inline bool LogMatchesPage(const std::string& log, const std::vector<std::pair<std::size_t, std::string>>& appends,
+inline bool LogMatchesPage(const std::string& fullLog, const std::vector<std::pair<std::size_t, std::string>>& appends,
                            bool faultInLogWrite) {
   std::string page;
   for (const auto& append : appends) page += append.second;
+  // The causes of system errors are the log's alone.
+  const std::string log = WithoutReportedErrors(fullLog, AsLog(page));
   if (AsLog(page) == log) return true;
   if (!faultInLogWrite) return false;
   for (std::size_t skip = 0; skip < appends.size(); ++skip) {

@@ -30,7 +30,6 @@ constexpr const char* kGameFolder = "C:\\Games\\Quillbarrow";
 
 const std::string kInstallFinished = "Installation Finished.\n\nPlease click \"Next\" to test the Glintwatch services.";
 const std::string kUninstallFinished = "Finished!  ";
-const std::string kStoppedUnattended = "\nSetup stopped before the end; the unattended run ends with exit code 7.\n";
 
 // The page's end when the install stops with Back enabled.
 bool EndsAtStopCause(const std::string& text) {
@@ -205,8 +204,7 @@ class RunWorld {
                       EndsWith(text, "ERROR - Failed to write to \"gwclgame.cfg\"\n"));
         break;
       case 7:
-        documented = Kind == RunKind::InstallUnattended && EndsWith(text, kStoppedUnattended) &&
-                     EndsAtStopCause(text.substr(0, text.size() - kStoppedUnattended.size()));
+        documented = Kind == RunKind::InstallUnattended && EndsAtStopCause(text);
         break;
       default:
         break;

@@ -66,18 +66,51 @@ gw_setup() {
 
 # The setup log without CRs and without its first two lines; the third line
 # ("  Glintwatch DLL Install Files Included", no line end) is cut off too, so
-# what is left starts with the run's first step.
+# what is left starts with the run's first step. The command line of the
+# closing line reads "...": each test starts the program its own way.
 gw_log_body() {
-  tr -d '\r' <"$GW_LOG" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//'
+  tr -d '\r' <"$GW_LOG" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//' | gw_end_normalised
+}
+
+gw_end_normalised() { sed -E 's/^(Setup ended with exit code [0-9]+ \(.*\); command line: ).*$/\1.../'; }
+
+# gw_exit_meaning <code>: what the closing line says the exit code means.
+gw_exit_meaning() {
+  case $1 in
+    0) echo "the wizard ended" ;;
+    1) echo "the licence agreement was declined" ;;
+    2) echo "help, or a command line that cannot be run" ;;
+    3) echo "the service control manager cannot be opened" ;;
+    4) echo "GlntWchA cannot be opened after installing" ;;
+    5) echo "the GlntWchA service cannot be created" ;;
+    6) echo "no administrator rights, or the game's gwclgame.cfg cannot be written" ;;
+    7) echo "the unattended install stopped before its end" ;;
+    8) echo "an unexpected failure ended the run" ;;
+    9) echo "another Glintwatch setup held the setup lock" ;;
+  esac
+}
+
+# gw_expected_end <code>: the setup log's closing line as gw_log_body shows it.
+gw_expected_end() { printf 'Setup ended with exit code %s (%s); command line: ...\n' "$1" "$(gw_exit_meaning "$1")"; }
+
+# gw_with_end <text> <code>: a run's transcript as its log ends: the closing
+# line starts a line of its own, after a line end when the last line was open.
+gw_with_end() {
+  printf '%s' "$1"
+  case $1 in *$'\n' | '') ;; *) printf '\n' ;; esac
+  gw_expected_end "$2"
 }
 
 # A step line: the label padded to 35 columns, then the result and a line end.
 gw_step() { printf '%-35s%s\n' "$1" "$2"; }
 
-# gw_check_log <what> <expected-text>: the log body equals the text exactly,
+# gw_check_log <what> <expected-text> [exit code, default 0]: the log body
+# equals the text followed by the closing line for that exit code exactly,
 # and every line end in the file is CR LF.
 gw_check_log() {
-  local what=$1 expected=$2 actual lf crlf cr
+  local what=$1 expected actual lf crlf cr
+  expected=$(gw_with_end "$2" "${3:-0}"; echo x)
+  expected=${expected%x}
   if [ ! -f "$GW_LOG" ]; then
     t_fail "$what: setup log $GW_LOG exists"
     return

@@ -121,7 +121,6 @@ refused_log() {
   gw_step "Checking Administrator privileges" OK
   gw_step "Extracting GlntWchA service" OK
   gw_step "Verifying service authenticity" ERROR
-  printf '\nSetup stopped before the end; the unattended run ends with exit code 7.\n'
 }
 for bits in ${GW_AUTH_BITS:-32 64}; do
   [ -n "$forgeries" ] || break
@@ -139,7 +138,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
       wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula >/dev/null 2>&1
       t_eq 7 "$WINE_RC" "$bits-bit $name: unattended install exits 7"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
-      gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected"
+      gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected" 7
       t_eq "" "$(ls "$GW_SYSDIR"/GlntWchA.exe* 2>/dev/null)" "$bits-bit $name: the refused GlntWchA.exe (and its staged copy) is deleted"
       t_eq MISSING "$(gw_service_state GlntWchA)" "$bits-bit $name: no GlntWchA service"
     done

@@ -13,8 +13,9 @@
 #     trusted; 32-bit prefix): exit code 7, the old suite still running;
 #   --install-dlls "C:\Spiele\Größe": the client files land in that folder,
 #     nothing in C:\Spiele\Gr__e (what the toolkit's ASCII conversion read);
-#   --install-dlls "C:\游戏" (not in code page 1252): error box, usage box,
-#     exit code 2, nothing written, the setup log left alone;
+#   --install-dlls "C:\游戏" (not in code page 1252) with --no-display: no
+#     box, exit code 2, nothing written, the reason in a log of its own (the
+#     earlier run's log kept as gwsvc.1.log);
 #   a 1.5 GB (sparse) gwclgame.cfg: the run ends by itself, with 0 or with
 #     the last resort's exit code 8 and its log line, never waiting on a box.
 #
@@ -128,24 +129,28 @@ run_prefix() {
     t_fail "$bits-bit Größe: the log names the copy in Größe"
   fi
 
-  # A name the code page cannot hold is a faulty command line.
-  log_before=$(md5sum <"$GW_LOG")
+  # A name the code page cannot hold is a faulty command line; with
+  # --no-display it shows no box: the reason goes to a log of its own, the
+  # earlier run's log is kept.
+  cp "$GW_LOG" "$WINEPREFIX/gw-log-before.txt"
   mkdir -p "$WINEPREFIX/drive_c/游戏"
-  wine_run_bg "$GW_EXE" "${INSTALL[@]}" --install-dlls 'C:\游戏'
-  if wine_wait_window Message 60 >/dev/null; then
-    wine_answer_box Message Return 10 && t_ok "$bits-bit CJK folder: error box"
-  else
-    t_fail "$bits-bit CJK folder: error box"
-  fi
-  if wine_wait_window Gwsvc 60 >/dev/null; then
-    wine_answer_box Gwsvc Return 10 && t_ok "$bits-bit CJK folder: usage box"
-  else
-    t_fail "$bits-bit CJK folder: usage box"
-  fi
-  wine_wait 30
+  wine_watch_maps "$WINEPREFIX/gw-maps.txt"
+  gw_setup "${INSTALL[@]}" --install-dlls 'C:\游戏'
+  wine_watch_stop
   t_eq 2 "$WINE_RC" "$bits-bit CJK folder: exit code 2"
+  t_eq 0 "$(wine_maps "$WINEPREFIX/gw-maps.txt")" "$bits-bit CJK folder: no box"
   t_eq "" "$(ls -A "$WINEPREFIX/drive_c/游戏")" "$bits-bit CJK folder: nothing written there"
-  t_eq "$log_before" "$(md5sum <"$GW_LOG")" "$bits-bit CJK folder: setup log left alone"
+  if cmp -s "$WINEPREFIX/gw-log-before.txt" "$GW_LOGDIR/gwsvc.1.log"; then
+    t_ok "$bits-bit CJK folder: the earlier run's log kept as gwsvc.1.log"
+  else
+    t_fail "$bits-bit CJK folder: the earlier run's log kept as gwsvc.1.log"
+  fi
+  if gw_log_body | grep -qxF '  **ERROR: Error in command-line option specified.' &&
+    gw_log_body | tail -n 1 | grep -qxF "$(gw_expected_end 2 | tr -d '\n')"; then
+    t_ok "$bits-bit CJK folder: the log says why and ends with exit code 2"
+  else
+    t_fail "$bits-bit CJK folder: the log says why and ends with exit code 2 ($(gw_log_body | tail -n 3 | tr '\n' '|'))"
+  fi
   check_kept "$bits-bit CJK folder"
 
   # A huge gwclgame.cfg (sparse): whatever the reading makes of it, the run

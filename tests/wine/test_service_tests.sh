@@ -141,6 +141,7 @@ unattended() {
   {
     gw_expected_install "None Found - OK" | sed '$d'
     expected_tests "$bits" 0 "$lead"
+    gw_expected_end 0
   } | match_transcript "$bits-bit: setup log of the install and the tests"
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-$bits.log" 2>/dev/null
   # An entry naming the deleted test copy would run whatever a user puts

@@ -25,7 +25,8 @@ WAITED='^  Waited [0-9]+ seconds? for another Glintwatch setup to finish$'
 
 # The log's body as gw_log_body gives it, with a waiting line (third line) taken out.
 body_without_wait() {
-  tr -d '\r' <"$GW_LOG" | sed -E "3{/$WAITED/d}" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//'
+  tr -d '\r' <"$GW_LOG" | sed -E "3{/$WAITED/d}" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//' |
+    gw_end_normalised
 }
 
 # together <args of the first> -- <args of the second>: starts both at once,
@@ -57,7 +58,7 @@ run_prefix() {
   fi
   local actual expected
   actual=$(body_without_wait; echo x)
-  expected=$(gw_expected_install "Found - OK"; echo x)
+  expected=$(gw_with_end "$(gw_expected_install "Found - OK")" 0; echo x)
   if [ "$actual" = "$expected" ]; then
     t_ok "$bits-bit two installs: the second one's whole log, word for word"
   else

@@ -5,7 +5,8 @@
 # registered un-installer is run as `"<folder>\gwsvc.exe" -u --no-display`:
 #   exit code 0; no GlntWchA/GlntWchB/GlntWchK service, no uninstall key, no
 #   service or driver file, no "SOFTWARE\Quorvale\GlntWchA"/"GlntWchB" key, no
-#   service logs; the running program is marked for deletion at restart; the
+#   service logs, no test copy in the application-data folder; the running
+#   program is marked for deletion at restart; the
 #   setup log word for word. Then an un-install of the removed suite:
 #   "Not Found - OK" and ERROR for the registry step, still exit code 0.
 # The first un-install runs the registered QuietUninstallString and must put
@@ -98,7 +99,7 @@ check_removed() {
   wine_reg_query "$KEY_B" >/dev/null
   t_eq 1 "$?" "$what: no SOFTWARE\\Quorvale\\GlntWchB key"
   for file in "$GW_SYSDIR/GlntWchA.exe" "$GW_SYSDIR/GlntWchB.exe" "$GW_SYSDIR/drivers/GlntWchK.sys" \
-    "$GW_LOGDIR/GlntWchA.log" "$GW_LOGDIR/GlntWchB.log"; do
+    "$GW_LOGDIR/GlntWchA.log" "$GW_LOGDIR/GlntWchB.log" "$(wine_appdata)/GlntWchB.exe" "$(wine_appdata)/GlntWchK.sys"; do
     if [ -e "$file" ]; then t_fail "$what: $file removed"; else t_ok "$what: ${file#"$WINEPREFIX"/} removed"; fi
   done
 }
