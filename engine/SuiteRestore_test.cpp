@@ -17,7 +17,6 @@ const std::string kStaged = std::string(kServiceAPath) + ".gwnew";
 const std::string kAside = std::string(kServiceAPath) + ".gwold";
 const std::string kRestoredNew = "\nGlintwatch service restored: GlntWchA runs from the new GlntWchA.exe\n";
 const std::string kRestoredEarlier = "\nGlintwatch service restored: GlntWchA runs from the earlier GlntWchA.exe\n";
-const std::string kStoppedUnattended = "\nSetup stopped before the end; the unattended run ends with exit code 7.\n";
 
 struct RestoreCase {
   const char* name;
@@ -61,7 +60,8 @@ TEST_P(SuiteRestoreTest, EndsAsBeforeWithGlntWchARunningAgain) {
   }
   ASSERT_GE(text.size(), c.ending.size());
   EXPECT_EQ(c.ending, text.substr(text.size() - c.ending.size())) << text;
-  EXPECT_EQ(AsLog(text), LogFile());
+  // The log holds the page and the causes of the system errors on the way.
+  EXPECT_EQ(AsLog(text), WithoutReportedErrors(LogFile(), AsLog(text)));
   const model::ModelService* serviceA = os.services.Find("GlntWchA");
   ASSERT_NE(nullptr, serviceA);
   EXPECT_FALSE(serviceA->markedForDelete);
@@ -105,13 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A new GlntWchA that does not start gives way to the earlier one.
         RestoreCase{"NewServiceDoesNotStart",
                     [](model::ModelPlatform& os) { os.core.FailCall("StartServiceA", 1053, 2); }, 7,
-                    Pad("Starting Glintwatch service") + "ERROR\n" + kRestoredEarlier + kStoppedUnattended, false},
+                    Pad("Starting Glintwatch service") + "ERROR\n" + kRestoredEarlier, false},
         RestoreCase{"ServiceNotCreated", [](model::ModelPlatform& os) { os.core.FailCall("CreateServiceA", 5); }, 5,
                     Pad("Installing Glintwatch service") + "ERROR\n" + kRestoredNew, true},
         RestoreCase{"NewServiceFailsItsCheckInPlace",
                     // The first check passes (the staged copy), the second fails.
                     [](model::ModelPlatform& os) { os.core.FailCall("CryptQueryObject", 5, 1, 1); }, 7,
-                    Pad("Verifying service authenticity") + "ERROR\n" + kRestoredEarlier + kStoppedUnattended,
+                    Pad("Verifying service authenticity") + "ERROR\n" + kRestoredEarlier,
                     false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 

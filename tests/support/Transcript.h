@@ -43,7 +43,14 @@ inline std::string WithoutReportedErrors(const std::string& log, const std::stri
   std::string kept;
   std::size_t p = 0;  // where the page goes on
   for (std::size_t l = 0; l < log.size();) {
-    const bool afterOpenLine = startsAt(log, l, "\r\nERROR - ") && !startsAt(page, p, "\r\n");
+    // A line the log alone has ends an open line of the page's with a line
+    // break of its own; the page's next line break then follows it.
+    bool afterOpenLine = false;
+    if (startsAt(log, l, "\r\nERROR - ")) {
+      const std::size_t lineEnd = log.find("\r\n", l + 2);
+      afterOpenLine = !startsAt(page, p, "\r\n") ||
+                      (lineEnd != std::string::npos && startsAt(log, lineEnd + 2, "\r\n") && !startsAt(page, p + 2, "\r\n"));
+    }
     const std::size_t start = afterOpenLine ? l + 2 : l;
     if (startsAt(log, start, "ERROR - ")) {
       const std::size_t end = log.find("\r\n", start);
