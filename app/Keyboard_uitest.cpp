@@ -10,11 +10,13 @@
 namespace gw::testing {
 namespace {
 
-// A key as the system hands it to the program: first to the window that has
-// the focus, on its way up to the window it sits in.
+// A key as the system hands it to the program: first (as a key) to the
+// window that has the focus, on its way up to the window it sits in; Alt and
+// a letter that the dialog manager did not take come to the focused window
+// as a character.
 void PressKey(wxWindow* focus, int key, int modifiers = wxMOD_NONE) {
   ASSERT_NE(nullptr, focus);
-  wxKeyEvent event(wxEVT_CHAR_HOOK);
+  wxKeyEvent event((modifiers & wxMOD_ALT) != 0 ? wxEVT_CHAR : wxEVT_CHAR_HOOK);
   event.m_keyCode = key;
   event.m_altDown = (modifiers & wxMOD_ALT) != 0;
   event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;

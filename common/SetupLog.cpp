@@ -37,6 +37,9 @@ std::string EnsureLogFolder() {
   return folder;
 }
 
+// A note waiting for the end of the log's current line.
+std::string heldNote;
+
 }  // namespace
 
 std::string SetupLogPath() {
@@ -54,9 +57,17 @@ void AppendLog(TextView* view, const std::string& text) {
   std::string folder = EnsureLogFolder();
   // Opened, written, flushed and closed each time: a later fatal step still
   // leaves a complete log behind.
-  if (!folder.empty()) Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(text));
+  std::string toFile = text;
+  const std::size_t lineEnd = text.find('\n');
+  if (!heldNote.empty() && lineEnd != std::string::npos) {
+    toFile.insert(lineEnd + 1, heldNote);
+    heldNote.clear();
+  }
+  if (!folder.empty()) Os().files.AppendToFile(folder + "\\gwsvc.log", ToTextMode(toFile));
   system.SetLastError(lastError);
 }
+
+void AppendLogAfterThisLine(const std::string& line) { heldNote += line; }
 
 void ReportSystemError(const char* what, std::uint32_t code) {
   if (Options().noDisplay) return;

@@ -15,6 +15,10 @@ std::string SetupLogPath();
 // closing the file each time so the log is complete at every moment.
 void AppendLog(TextView* view, const std::string& text);
 
+// Writes `line` to the setup log (only) once the line the log is on now has
+// been ended by a later text: a note that must not split that line.
+void AppendLogAfterThisLine(const std::string& line);
+
 // Shows "  **ERROR:  <what>: <system text>" unless no-display is set.
 // A code of 0 means the thread's last error at the time of the call.
 void ReportSystemError(const char* what, std::uint32_t code);

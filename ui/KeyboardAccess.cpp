@@ -1,8 +1,10 @@
 #include "ui/KeyboardAccess.h"
 
+#include <wx/eventfilter.h>
 #include <wx/weakref.h>
 
 #include <cctype>
+#include <set>
 
 namespace gw {
 
@@ -25,18 +27,13 @@ int UnderlinedLetter(const wxString& label) {
 
 bool CanPress(wxWindow* window) { return window != nullptr && window->IsShownOnScreen() && window->IsEnabled(); }
 
+// Enter from anywhere but a button (which takes it for itself) presses the
+// default button. Seen before the focused control gets the key.
 void OnKey(wxTopLevelWindow* window, wxKeyEvent& event) {
   const int key = event.GetKeyCode();
-  if (event.GetModifiers() == wxMOD_ALT && key > 0 && key < 128 && std::isalnum(key)) {
-    if (wxButton* button = MnemonicButton(window, key)) {
-      PressLater(button);
-      return;
-    }
-  }
   const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
   if (enter && event.GetModifiers() == wxMOD_NONE) {
-    // A focused button takes Enter for itself. The key comes from the
-    // window that has the focus.
+    // The key comes from the window that has the focus.
     if (dynamic_cast<wxButton*>(event.GetEventObject()) == nullptr) {
       auto* button = dynamic_cast<wxButton*>(window->GetDefaultItem());
       if (CanPress(button)) {
@@ -47,6 +44,34 @@ void OnKey(wxTopLevelWindow* window, wxKeyEvent& event) {
   }
   event.Skip();
 }
+
+// The windows that answer their buttons' letters this way.
+std::set<wxWindow*>& KeyboardWindows() {
+  static std::set<wxWindow*> windows;
+  return windows;
+}
+
+// Alt and a letter: the system's dialog manager presses the button itself
+// wherever it can; it passes the letter on as a character only where it
+// cannot (a multi-line text view, a radio item after the arrow keys), and
+// that character is answered here. The key itself is never swallowed: the
+// system must see it, or letting go of Alt afterwards opens the window menu.
+class MnemonicFilter : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_CHAR) return Event_Skip;
+    auto& key = static_cast<wxKeyEvent&>(event);
+    const int letter = key.GetKeyCode();
+    if (key.GetModifiers() != wxMOD_ALT || letter <= 0 || letter >= 128 || !std::isalnum(letter)) return Event_Skip;
+    auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+    wxWindow* top = from != nullptr ? wxGetTopLevelParent(from) : nullptr;
+    if (top == nullptr || KeyboardWindows().count(top) == 0) return Event_Skip;
+    wxButton* button = MnemonicButton(top, letter);
+    if (button == nullptr) return Event_Skip;
+    PressLater(button);
+    return Event_Processed;
+  }
+};
 
 }  // namespace
 
@@ -62,18 +87,36 @@ wxButton* MnemonicButton(wxWindow* window, int letter) {
   return nullptr;
 }
 
+namespace {
+
+void PressNow(wxWeakRef<wxButton> target) {
+  // Still pressable: the state may have changed before the call came.
+  if (!target || !CanPress(target.get())) return;
+  wxCommandEvent click(wxEVT_BUTTON, target->GetId());
+  click.SetEventObject(target.get());
+  target->GetEventHandler()->ProcessEvent(click);
+}
+
+}  // namespace
+
 void PressLater(wxButton* button) {
   wxWeakRef<wxButton> target(button);
-  button->CallAfter([target] {
-    // Still pressable: the state may have changed before the call came.
-    if (!target || !CanPress(target.get())) return;
-    wxCommandEvent click(wxEVT_BUTTON, target->GetId());
-    click.SetEventObject(target.get());
-    target->GetEventHandler()->ProcessEvent(click);
-  });
+  button->CallAfter([target] { PressNow(target); });
 }
 
 void EnableKeyboardAccess(wxTopLevelWindow* window) {
+  // One filter for the whole program, kept to its end.
+  static MnemonicFilter* const filter = [] {
+    auto* made = new MnemonicFilter();
+    wxEvtHandler::AddFilter(made);
+    return made;
+  }();
+  (void)filter;
+  KeyboardWindows().insert(window);
+  window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == window) KeyboardWindows().erase(window);
+    event.Skip();
+  });
   window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) { OnKey(window, event); });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The keyboard alone must carry a player through every window: Alt and a
-// button's underlined letter press that button wherever the focus is, and
-// Enter presses the window's default button also from a read-only text view
-// (which would otherwise swallow the key, and which holds the focus after
-// every run and every message box).
+// button's underlined letter press that button wherever the focus is (also
+// where the system's dialog manager gives up: a read-only text view, a radio
+// item after the arrow keys), and Enter presses the window's default button
+// also from a read-only text view (which would otherwise swallow the key,
+// and which holds the focus after every run and every message box).
 #include <wx/button.h>
 #include <wx/toplevel.h>
 
