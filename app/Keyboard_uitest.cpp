@@ -11,17 +11,21 @@ namespace gw::testing {
 namespace {
 
 // A key as the system hands it to the program: first (as a key) to the
-// window that has the focus, on its way up to the window it sits in; Alt and
-// a letter that the dialog manager did not take come to the focused window
-// as a character.
+// window that has the focus, on its way up to the window it sits in; then
+// Alt and a letter come to the focused window as a character too (where
+// the dialog manager does not take it; here, always: a key must never
+// press twice).
 void PressKey(wxWindow* focus, int key, int modifiers = wxMOD_NONE) {
   ASSERT_NE(nullptr, focus);
-  wxKeyEvent event((modifiers & wxMOD_ALT) != 0 ? wxEVT_CHAR : wxEVT_CHAR_HOOK);
-  event.m_keyCode = key;
-  event.m_altDown = (modifiers & wxMOD_ALT) != 0;
-  event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
-  event.SetEventObject(focus);
-  focus->GetEventHandler()->ProcessEvent(event);
+  for (wxEventType type : {wxEVT_CHAR_HOOK, wxEVT_CHAR}) {
+    if (type == wxEVT_CHAR && (modifiers & wxMOD_ALT) == 0) break;
+    wxKeyEvent event(type);
+    event.m_keyCode = key;
+    event.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(event);
+  }
   // The press comes once the key's own event is done.
   Pump(3);
 }
@@ -118,7 +122,7 @@ class WizardKeyTest : public WizardTest, public ::testing::WithParamInterface<Ke
   }
   std::string Outcome() {
     if (!Wizard()->IsModal()) return "ended";
-    if (runs.testRuns > 0 && CurrentPage() == ChoicePage()) return "dialog";
+    if (runs.testRuns > 0 && CurrentPage() == ChoicePage()) return runs.testRuns == 1 ? "dialog" : "dialog twice";
     if (CurrentPage() == ChoicePage()) return "choice";
     if (CurrentPage() == InstallPage()) return "install";
     return CurrentPage() == TestPage() ? "test" : "?";

@@ -1,6 +1,7 @@
 #include "ui/KeyboardAccess.h"
 
 #include <wx/eventfilter.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <cctype>
@@ -27,10 +28,46 @@ int UnderlinedLetter(const wxString& label) {
 
 bool CanPress(wxWindow* window) { return window != nullptr && window->IsShownOnScreen() && window->IsEnabled(); }
 
+bool IsAltLetter(const wxKeyEvent& event) {
+  const int letter = event.GetKeyCode();
+  return event.GetModifiers() == wxMOD_ALT && letter > 0 && letter < 128 && std::isalnum(letter);
+}
+
+// Whether `window` is `ancestor` or inside it.
+bool IsWithin(wxWindow* window, wxWindow* ancestor) {
+  for (; window != nullptr; window = window->GetParent()) {
+    if (window == ancestor) return true;
+  }
+  return false;
+}
+
+// The letter of the last Alt key pressed here already, so that its character,
+// should it still come, presses nothing a second time.
+int pressedLetter = 0;
+
+// Seen before the focused control gets the key.
+//
+// Alt and a letter: the system's dialog manager looks for the letter only
+// among the controls beside the focused one; a button of the wizard seen from
+// inside a page is pressed here. The key itself goes on: the system must see
+// it, or letting go of Alt afterwards opens the window menu.
+//
 // Enter from anywhere but a button (which takes it for itself) presses the
-// default button. Seen before the focused control gets the key.
+// default button.
 void OnKey(wxTopLevelWindow* window, wxKeyEvent& event) {
   const int key = event.GetKeyCode();
+  pressedLetter = 0;
+  auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (IsAltLetter(event) && from != nullptr && dynamic_cast<wxTextCtrl*>(from) == nullptr) {
+    wxWindow* container = from->GetParent();
+    wxButton* button = MnemonicButton(window, key);
+    if (button != nullptr && container != nullptr && container != window && !IsWithin(button, container)) {
+      pressedLetter = std::toupper(key);
+      PressLater(button);
+    }
+    event.Skip();
+    return;
+  }
   const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
   if (enter && event.GetModifiers() == wxMOD_NONE) {
     // The key comes from the window that has the focus.
@@ -51,18 +88,17 @@ std::set<wxWindow*>& KeyboardWindows() {
   return windows;
 }
 
-// Alt and a letter: the system's dialog manager presses the button itself
-// wherever it can; it passes the letter on as a character only where it
-// cannot (a multi-line text view, a radio item after the arrow keys), and
-// that character is answered here. The key itself is never swallowed: the
-// system must see it, or letting go of Alt afterwards opens the window menu.
+// Alt and a letter in a control that takes every key for itself (a
+// multi-line text view): the system passes it on as a character, answered
+// here.
 class MnemonicFilter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() != wxEVT_CHAR) return Event_Skip;
     auto& key = static_cast<wxKeyEvent&>(event);
+    if (!IsAltLetter(key)) return Event_Skip;
     const int letter = key.GetKeyCode();
-    if (key.GetModifiers() != wxMOD_ALT || letter <= 0 || letter >= 128 || !std::isalnum(letter)) return Event_Skip;
+    if (std::toupper(letter) == pressedLetter) return Event_Processed;
     auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
     wxWindow* top = from != nullptr ? wxGetTopLevelParent(from) : nullptr;
     if (top == nullptr || KeyboardWindows().count(top) == 0) return Event_Skip;

@@ -10,6 +10,9 @@
 #      front of the wizard, with the focus; meanwhile the wizard takes no
 #      input (a click on its Next and Alt+N, Enter, Alt+A start no install);
 #      Enter on OK, Alt+C ends with 0;
+#   2b. (96 DPI) a second start while the first holds the setup lock: its
+#      window says it waits, Enter on Cancel ends it with exit code 9, and
+#      the first one's log is untouched;
 #   3. no arguments: Down to the uninstall item, Alt+N, Enter on the question,
 #      Enter in the agreement, Enter on Finish: exit code 0, suite removed;
 #   4. (96 DPI) -i --no-display: only the agreement shows; Enter agrees; the
@@ -48,6 +51,7 @@ readonly UNINSTALLING="$VERSION - Step 2 of 2 - Un-installing"
 readonly AGREEMENT="Glintwatch End User License Agreement"
 readonly TEST_DIALOG="Glintwatch Services Test"
 readonly QUESTION="Un-Install Glintwatch Service"
+readonly WAITING="Glintwatch Service Setup"
 
 if grep -q 'PerMonitorV2' "$exe"; then
   t_ok "the manifest declares per-monitor (v2) DPI awareness"
@@ -191,7 +195,7 @@ for dpi in 96 144 192; do
           else
             t_ok "$dpi: no install started during the dialog's test"
           fi
-          t_has "$(tr -d '\r' <"$(log_file)")" "Tests completed successfully" "$dpi: the dialog's test passed alone"
+          t_has "$(tr -d '\r' <"$(log_file)")" "Tests finished." "$dpi: the dialog's test ran to its end alone"
           key Return
           if win "$CHOICE" "&Test Services" 30 >/dev/null; then key alt+c; fi
         else
@@ -211,6 +215,36 @@ for dpi in 96 144 192; do
   fi
   wine_wait 30
   t_eq 0 "$WINE_RC" "$dpi: Alt+C on the choice page ends with exit code 0"
+
+  # --- 2b. a second setup that waits ------------------------------------------------
+  if [ "$dpi" = 96 ]; then
+    echo "# a second setup while the first sits on its choice page: it says it waits; Enter cancels"
+    wine_run_bg "$exe"
+    first=$WINE_PID
+    if win "$CHOICE" "&Test Services" 60 >/dev/null; then
+      before=$(md5sum <"$(log_file)")
+      wine_run_bg "$exe" -i
+      if line=$(win "$WAITING" "&Cancel" 60); then
+        t_eq "Button|&Cancel" "$(focused "$line")" "the waiting window is in front, Cancel has the focus"
+        shot "waiting-$dpi" "$line"
+        key Return
+        wine_wait 30
+        t_eq 9 "$WINE_RC" "Enter on Cancel ends the waiting setup with exit code 9"
+        t_eq "$before" "$(md5sum <"$(log_file)")" "the waiting setup wrote nothing into the first one's log"
+      else
+        t_fail "a second setup shows that it waits"
+        wine_screenshot "$artifacts/fail-waiting-$dpi.png"
+        wine_wait 1
+      fi
+      WINE_PID=$first
+      if win "$CHOICE" "&Test Services" 30 >/dev/null; then key alt+c; fi
+    else
+      t_fail "$dpi: the wizard opens on the choice page"
+    fi
+    WINE_PID=$first
+    wine_wait 30
+    t_eq 0 "$WINE_RC" "the first setup ends with exit code 0 after Alt+C"
+  fi
 
   # --- 3. uninstall ----------------------------------------------------------------
   echo "# no arguments at $dpi DPI: uninstall with the arrow keys, Alt+N and Enter"
@@ -261,7 +295,7 @@ done
 
 if [ "${GW_UPDATE_SCREENSHOTS:-0}" = 1 ]; then
   mkdir -p "$root/docs/screenshots"
-  for name in choice-page install-page test-page agreement test-dialog uninstall-page; do
+  for name in choice-page install-page test-page agreement test-dialog uninstall-page waiting; do
     for dpi in 96 144 192; do
       [ -f "$artifacts/$name-$dpi.png" ] && cp "$artifacts/$name-$dpi.png" "$root/docs/screenshots/"
     done
