@@ -10,10 +10,15 @@ namespace gw {
 
 SetupLockWindow::~SetupLockWindow() {
   if (window_) window_->Destroy();
+  activeLoop_.reset();
 }
 
 bool SetupLockWindow::GiveUp(std::uint32_t) {
   if (!window_ && !cancelled_) {
+    if (wxEventLoopBase::GetActive() == nullptr) {
+      loop_ = std::make_unique<wxGUIEventLoop>();
+      activeLoop_ = std::make_unique<wxEventLoopActivator>(loop_.get());
+    }
     auto* window = new wxDialog(nullptr, wxID_ANY, "Glintwatch Service Setup", wxDefaultPosition, wxDefaultSize,
                                 wxDEFAULT_DIALOG_STYLE);
     auto* text = new wxStaticText(window, wxID_ANY,
