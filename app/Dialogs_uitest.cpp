@@ -20,16 +20,14 @@ constexpr long kDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME
 
 using AgreementTest = WizardTest;
 
-TEST_F(AgreementTest, WidgetsAtTheirPlaces) {
-  auto* dialog = new EULADialog(frame);
+TEST_F(AgreementTest, WidgetsLaidOutTextAboveButtonsInTheirOrder) {
+  auto* dialog = new EULADialog(Wizard());
   EXPECT_EQ("Glintwatch End User License Agreement", Title(dialog));
-  EXPECT_EQ(frame, dialog->GetParent());
   EXPECT_EQ(kDialogStyle, dialog->GetWindowStyleFlag() & kDialogStyle);
-  EXPECT_EQ(wxSize(440, 420), dialog->GetSize());
 
   wxTextCtrl* view = dialog->AgreementView();
-  EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
-  EXPECT_EQ(wxSize(400, 300), view->GetSize());
+  EXPECT_GE(view->GetSize().x, dialog->FromDIP(400));
+  EXPECT_GE(view->GetSize().y, dialog->FromDIP(300));
   EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
   EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
   EXPECT_TRUE(view->HasFlag(wxTE_RICH));
@@ -39,11 +37,12 @@ TEST_F(AgreementTest, WidgetsAtTheirPlaces) {
   ASSERT_NE(nullptr, agree);
   ASSERT_NE(nullptr, disagree);
   EXPECT_EQ("I &Agree", Label(agree));
-  EXPECT_EQ(wxPoint(210, 350), agree->GetPosition());
   EXPECT_EQ("I &Disagree", Label(disagree));
-  EXPECT_EQ(wxPoint(110, 350), disagree->GetPosition());
-  // The button row sizer is not the layout.
-  EXPECT_EQ(nullptr, dialog->GetSizer());
+  // "I Disagree" left of "I Agree", both below the text; Enter agrees.
+  EXPECT_LT(disagree->GetRect().GetRight(), agree->GetPosition().x);
+  EXPECT_GT(agree->GetPosition().y, view->GetRect().GetBottom());
+  EXPECT_EQ(agree, dialog->GetDefaultItem());
+  ExpectLaidOut(dialog);
   dialog->Destroy();
 }
 
@@ -121,24 +120,25 @@ class TestDialogTest : public WizardTest {
   TestServicesDialog* dialog = new TestServicesDialog(frame);
 };
 
-TEST_F(TestDialogTest, WidgetsAtTheirPlacesButtonsOff) {
+TEST_F(TestDialogTest, WidgetsLaidOutButtonsOff) {
   EXPECT_EQ("Glintwatch Services Test", Title(dialog));
   EXPECT_EQ(frame, dialog->GetParent());
   EXPECT_EQ(kDialogStyle, dialog->GetWindowStyleFlag() & kDialogStyle);
-  EXPECT_EQ(wxSize(440, 420), dialog->GetSize());
   wxTextCtrl* view = dialog->OwnTextView();
   EXPECT_EQ(view, dialog->CurrentView());
   ExpectStepView(view);
 
   EXPECT_EQ(5, dialog->CopyButton()->GetId());
   EXPECT_EQ("Copy", Label(dialog->CopyButton()));
-  EXPECT_EQ(wxPoint(130, 350), dialog->CopyButton()->GetPosition());
   EXPECT_FALSE(dialog->CopyButton()->IsEnabled());
   EXPECT_EQ(wxID_OK, dialog->OkButton()->GetId());
   EXPECT_EQ("OK", Label(dialog->OkButton()));
-  EXPECT_EQ(wxPoint(230, 350), dialog->OkButton()->GetPosition());
   EXPECT_FALSE(dialog->OkButton()->IsEnabled());
-  EXPECT_EQ(nullptr, dialog->GetSizer());
+  // Copy left of OK, both below the view; Enter presses OK once it is on.
+  EXPECT_LT(dialog->CopyButton()->GetRect().GetRight(), dialog->OkButton()->GetPosition().x);
+  EXPECT_GT(dialog->OkButton()->GetPosition().y, view->GetRect().GetBottom());
+  EXPECT_EQ(dialog->OkButton(), dialog->GetDefaultItem());
+  ExpectLaidOut(dialog);
   dialog->Destroy();
 }
 
@@ -197,7 +197,7 @@ TEST_F(TestDialogTest, AfterASocketEndTheCloseBoxStillHidesIt) {
 
 TEST_F(TestDialogTest, RunsIntoAnotherViewWhenPointedAtIt) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
-  wxTextCtrl* pageView = CreateRunView(frame, wxPoint(10, 10), wxSize(400, 290));
+  wxTextCtrl* pageView = CreateRunView(frame);
   dialog->SetTextView(pageView);
   dialog->RunServiceTests();
   EXPECT_NE(wxNOT_FOUND, pageView->GetValue().Find("Stand-in test"));
@@ -218,7 +218,7 @@ class StyleTest : public WizardTest, public ::testing::WithParamInterface<StyleC
 
 TEST_P(StyleTest, WordsComeOutInTheirColourAndTheRunFont) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
-  wxTextCtrl* control = CreateRunView(frame, wxPoint(10, 10), wxSize(400, 290));
+  wxTextCtrl* control = CreateRunView(frame);
   WxTextView view(control);
   view.AppendText("label   ");
   view.SetDefaultStyle(GetParam().style);
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStyle, StyleTest,
 // first column of its newest line, where the step names are.
 TEST_F(WizardTest, LongLinesDoNotMoveTheViewSideways) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
-  wxTextCtrl* control = CreateRunView(frame, wxPoint(10, 10), wxSize(400, 290));
+  wxTextCtrl* control = CreateRunView(frame);
   WxTextView view(control);
   const std::string longLine = "\tInstalled at \"" + std::string(120, 'x') + "\"\n";
   for (const std::string& text : {std::string("Checking user is Administrator     OK\n"), longLine,

@@ -10,6 +10,7 @@
 #include "app/LastResort.h"
 #include "app/MainFrame.h"
 #include "app/ProgramPlatform.h"
+#include "app/SetupLockWindow.h"
 #include "app/StartUp.h"
 #include "common/CommandLine.h"
 #include "common/ExitCodes.h"
@@ -67,8 +68,12 @@ bool GWSvcSetup::OnInit() {
   ReadProgramOptions(WideArguments(argv.GetArguments()), &EndRefusedWithoutDisplay);
 
   // Help and a faulty command line end before this; every run from here
-  // holds the setup lock.
-  setupLock_ = BeginSetup();
+  // holds the setup lock. A player who waits for it sees why.
+  {
+    std::optional<SetupLockWindow> waitWindow;
+    if (!Options().noDisplay) waitWindow.emplace();
+    setupLock_ = BeginSetup(waitWindow ? &*waitWindow : nullptr);
+  }
   endNote_.emplace(&NoteRunEnd);
 
   if (Options().noDisplay) {

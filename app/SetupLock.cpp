@@ -4,7 +4,7 @@
 
 namespace gw {
 
-SetupLock TakeSetupLock() {
+SetupLock TakeSetupLock(SetupLockWaiter* waiter) {
   SystemApi& system = Os().system;
   SetupLock lock;
   const std::uint32_t start = system.TickCount();
@@ -25,6 +25,11 @@ SetupLock TakeSetupLock() {
     someoneElseHeldIt = true;
     lock.waitedMs = system.TickCount() - start;
     if (lock.waitedMs >= kSetupLockWaitMs) {
+      lock.mutex.Close();
+      return lock;
+    }
+    if (waiter != nullptr && waiter->GiveUp(lock.waitedMs)) {
+      lock.givenUp = true;
       lock.mutex.Close();
       return lock;
     }

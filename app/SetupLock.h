@@ -20,11 +20,22 @@ struct SetupLock {
   MutexHandle mutex;  // open for as long as the lock is held
   bool held = false;
   std::uint32_t waitedMs = 0;  // 0 when nobody else held it
+  bool givenUp = false;        // the waiter gave up before the time was up
+};
+
+// Someone who watches a wait for the lock (the player, through a window
+// that says that this setup waits).
+class SetupLockWaiter {
+ public:
+  virtual ~SetupLockWaiter() = default;
+  // Called before each pause while another setup holds the lock; true to
+  // stop waiting.
+  virtual bool GiveUp(std::uint32_t waitedMs) = 0;
 };
 
 // Takes the lock, polling through the one clock while someone else holds it
 // (a mutex whose holder ended without letting go counts as taken), for at
-// most kSetupLockWaitMs.
-SetupLock TakeSetupLock();
+// most kSetupLockWaitMs, or until `waiter` gives up.
+SetupLock TakeSetupLock(SetupLockWaiter* waiter = nullptr);
 
 }  // namespace gw

@@ -12,34 +12,34 @@ namespace gw {
 
 namespace {
 
-[[noreturn]] void EndWithoutLock(std::uint32_t waitedMs) {
-  // The log belongs to the run that holds the lock: one line is added, on
-  // a line of its own, and nothing is removed.
-  LogRunEnd(kExitSetupBusy,
-            Format("another Glintwatch setup was still running after %u seconds; this setup changed nothing",
-                   waitedMs / 1000));
-  ShowMessage(
-      "  **ERROR:  Another Glintwatch setup is still running.  Please start this setup again once it has finished.");
+[[noreturn]] void EndWithoutLock(const SetupLock& lock) {
+  // The log belongs to the run that holds the lock: not a byte of it is
+  // ours. A player who pressed Cancel knows why the setup ended.
+  if (!lock.givenUp)
+    ShowMessage("  **ERROR:  Another Glintwatch setup is still running.  Please start this setup again once it has "
+                "finished.");
   EndProcess(kExitSetupBusy);
 }
 
 }  // namespace
 
-SetupLock BeginSetup() {
-  SetupLock lock = TakeSetupLock();
-  if (!lock.held) EndWithoutLock(lock.waitedMs);
+SetupLock BeginSetup(SetupLockWaiter* waiter) {
+  SetupLock lock = TakeSetupLock(waiter);
+  if (!lock.held) EndWithoutLock(lock);
 
   // Every run starts a fresh setup log; the earlier runs' logs are kept.
   RestartSetupLog();
   AppendLog(nullptr, Format("Starting Glintwatch Service Installer (v%d.%d) (%s)\n", kVersionMajor, kVersionMinor,
                             Os().system.LocalDateTimeText().c_str()));
   AppendLog(nullptr, Format("  %s %s\n", Os().system.OsDescription().c_str(), IsWow64() ? "64-bit" : "32-bit"));
-  if (lock.waitedMs > 0) {
-    const unsigned seconds = (lock.waitedMs + 999) / 1000;
-    AppendLog(nullptr, Format("  Waited %u second%s for another Glintwatch setup to finish\n", seconds,
-                              seconds == 1 ? "" : "s"));
-  }
   AppendLog(nullptr, "  Glintwatch DLL Install Files Included");
+  if (lock.waitedMs > 0) {
+    // The start lines stay together and first: the note follows the line
+    // that the run's first text ends.
+    const unsigned seconds = (lock.waitedMs + 999) / 1000;
+    AppendLogAfterThisLine(
+        Format("  Waited %u second%s for another Glintwatch setup to finish\n", seconds, seconds == 1 ? "" : "s"));
+  }
   return lock;
 }
 

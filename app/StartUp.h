@@ -7,11 +7,12 @@
 
 namespace gw {
 
-// Waits for the setup lock and restarts the setup log. A run that had to
-// wait says so in its log; one that never gets the lock leaves the other
-// run's log as it is but for one closing line, and ends with exit code 9.
-// The returned lock is to be kept to the end of the process.
-SetupLock BeginSetup();
+// Waits for the setup lock (telling `waiter`, if any) and restarts the setup
+// log. A run that had to wait says so in its log; one that never gets the
+// lock, or whose waiter gave up, leaves the other run's log untouched and
+// ends with exit code 9. The returned lock is to be kept to the end of the
+// process.
+SetupLock BeginSetup(SetupLockWaiter* waiter = nullptr);
 
 // The closing line of the setup log, for ProcessEndNoteScope: every run that
 // started a log ends it with its exit code and command line.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ExitCodes.h"
+#include "common/SetupLog.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/Transcript.h"
 
@@ -47,8 +48,13 @@ TEST_F(StartUpTest, SecondSetupWaitsWithoutTouchingTheFirstOnesLog) {
   SetupLock lock = BeginSetup();
   EXPECT_TRUE(lock.held);
   EXPECT_EQ(kOtherRunsLog, logWhileWaiting);
-  // Restarted once the lock is ours, and saying why the run began late.
-  EXPECT_EQ(kStartLines + "  Waited 43 seconds for another Glintwatch setup to finish\r\n" + kIncluded, LogFile());
+  // Restarted once the lock is ours, the start lines as always; why the run
+  // began late follows the line that the run's first text ends.
+  EXPECT_EQ(kStartLines + kIncluded, LogFile());
+  AppendLog(nullptr, "Checking user is Administrator     OK\nChecking");
+  EXPECT_EQ(kStartLines + kIncluded + "Checking user is Administrator     OK\r\n" +
+                "  Waited 43 seconds for another Glintwatch setup to finish\r\nChecking",
+            LogFile());
   EXPECT_LT(os.core.Now() - start, 42u * 1000 + 100 + kSetupLockPollMs + 1);
   EXPECT_TRUE(os.ui.boxes.empty());
 }
@@ -80,16 +86,10 @@ TEST_P(StartUpBusyTest, GivesUpAfterTheBoundedWait) {
   const std::uint32_t start = os.core.Now();
 
   EXPECT_EQ(kExitSetupBusy, ExitCodeOf([&] { BeginSetup(); }));
-  // Five minutes on the one clock, then one line added to the other run's
-  // log on a line of its own; nothing of it removed.
+  // Five minutes on the one clock; the other run's log is not touched.
   EXPECT_GE(os.core.Now() - start, kSetupLockWaitMs);
   EXPECT_LT(os.core.Now() - start, kSetupLockWaitMs + kSetupLockPollMs + 1);
-  EXPECT_EQ(kOtherRunsLog + "\r\n" +
-                AsLog(ClosingLine(kExitSetupBusy,
-                                  "another Glintwatch setup was still running after 300 seconds; this setup changed "
-                                  "nothing",
-                                  options.commandLine)),
-            LogFile());
+  EXPECT_EQ(kOtherRunsLog, LogFile());
   EXPECT_EQ(c.noDisplay ? std::vector<std::string>{} : std::vector<std::string>{kBusyBox}, os.ui.BoxTexts());
   EXPECT_FALSE(Lock().ours);
 }
@@ -164,6 +164,43 @@ TEST_F(StartUpTest, RefusalWithDisplayShowsItsBoxesAndLeavesTheLog) {
   EXPECT_TRUE(Contains(boxes[1], "--help"));
   EXPECT_EQ(kOtherRunsLog, LogFile());
   EXPECT_EQ("", os.system.parentConsole);
+}
+
+// A waiter that gives up at a given time, as a player pressing Cancel.
+class GiveUpAt : public SetupLockWaiter {
+ public:
+  GiveUpAt(model::ModelPlatform& os, std::uint32_t at) : os_(os), at_(at) {}
+  bool GiveUp(std::uint32_t waitedMs) override {
+    ++calls;
+    lastWaited = waitedMs;
+    return os_.core.Now() >= at_;
+  }
+  int calls = 0;
+  std::uint32_t lastWaited = 0;
+
+ private:
+  model::ModelPlatform& os_;
+  std::uint32_t at_;
+};
+
+TEST_F(StartUpTest, CancelWhileWaitingEndsWithExitCode9AndTouchesNothing) {
+  Lock().heldByOther = true;
+  const std::uint32_t start = os.core.Now();
+  GiveUpAt waiter(os, start + 10 * 1000);
+  EXPECT_EQ(kExitSetupBusy, ExitCodeOf([&] { BeginSetup(&waiter); }));
+  EXPECT_EQ(kOtherRunsLog, LogFile());
+  // The player asked for it: no box.
+  EXPECT_TRUE(os.ui.boxes.empty());
+  EXPECT_FALSE(Lock().ours);
+  EXPECT_GE(waiter.lastWaited, 10u * 1000);
+  EXPECT_LT(os.core.Now() - start, 10u * 1000 + kSetupLockPollMs + 1);
+}
+
+TEST_F(StartUpTest, AFreeLockAsksTheWaiterNothing) {
+  GiveUpAt waiter(os, 0);
+  SetupLock lock = BeginSetup(&waiter);
+  EXPECT_TRUE(lock.held);
+  EXPECT_EQ(0, waiter.calls);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/utils.h>
 
@@ -108,12 +109,42 @@ void Pick(wxRadioBox* box, int item) {
 std::string Label(wxWindow* window) { return window == nullptr ? "" : std::string(window->GetLabel().utf8_str()); }
 
 void ExpectStepView(wxTextCtrl* view) {
-  EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
-  EXPECT_EQ(wxSize(400, 290), view->GetSize());
   EXPECT_TRUE(view->HasFlag(wxTE_READONLY));
   EXPECT_TRUE(view->HasFlag(wxTE_MULTILINE));
   EXPECT_TRUE(view->HasFlag(wxTE_RICH));
-  EXPECT_TRUE(view->HasFlag(wxTE_DONTWRAP));
+  // Long lines wrap rather than hide sideways...
+  EXPECT_FALSE(view->HasFlag(wxTE_DONTWRAP));
+  // ...and a step line (label and result) is never one of them.
+  EXPECT_GE(view->GetMinSize().x, view->GetTextExtent(wxString('0', kStepViewColumns)).x);
+  EXPECT_GE(view->GetMinSize().y, view->FromDIP(kStepViewHeightDip));
+}
+
+void ExpectLaidOut(wxWindow* top) {
+  std::vector<wxWindow*> shown;
+  for (wxWindow* child : top->GetChildren()) {
+    if (!child->IsTopLevel() && child->IsShown()) {
+      shown.push_back(child);
+    }
+  }
+  const wxRect area(top->GetClientSize());
+  for (wxWindow* child : shown) {
+    SCOPED_TRACE(Label(child));
+    const wxRect rect = child->GetRect();
+    EXPECT_TRUE(area.Contains(rect)) << "outside its parent";
+    // Text views and pages scroll or lay out their own content; a button,
+    // a radio box or a label is cut when smaller than its best size.
+    if (dynamic_cast<wxTextCtrl*>(child) == nullptr && dynamic_cast<wxPanel*>(child) == nullptr) {
+      const wxSize best = child->GetBestSize();
+      EXPECT_GE(rect.width, best.x);
+      EXPECT_GE(rect.height, best.y);
+    }
+    for (wxWindow* other : shown) {
+      if (other != child) {
+        EXPECT_FALSE(rect.Intersects(other->GetRect())) << "overlaps " << Label(other);
+      }
+    }
+    ExpectLaidOut(child);
+  }
 }
 
 std::string Title(wxWindow* window) {

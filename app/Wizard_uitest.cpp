@@ -7,6 +7,7 @@
 #include "common/WebAddresses.h"
 #include "support/Suite.h"
 #include "tests/support/UiTestSupport.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/WxTextView.h"
 
 namespace gw::testing {
@@ -261,7 +262,7 @@ TEST_F(TestButtonTest, RunsInAShownDialogAndASecondPressReplacesIt) {
     EXPECT_TRUE(first->CopyButton()->IsEnabled());
     EXPECT_TRUE(first->OkButton()->IsEnabled());
     EXPECT_NE(wxNOT_FOUND, first->OwnTextView()->GetValue().Find("Stand-in test"));
-    EXPECT_EQ(frame, first->GetParent());
+    EXPECT_EQ(Wizard(), first->GetParent());
     EXPECT_TRUE(page->TestButton()->IsEnabled());
     EXPECT_EQ(ChoicePage(), CurrentPage());
 
@@ -273,6 +274,41 @@ TEST_F(TestButtonTest, RunsInAShownDialogAndASecondPressReplacesIt) {
     EXPECT_EQ(2, runs.testRuns);
     EXPECT_EQ(ChoicePage(), CurrentPage());
   });
+}
+
+// One run at a time: while the dialog's test lets events through, the
+// wizard takes no input, and a page change made anyway starts its run only
+// once the test is over.
+TEST_F(TestButtonTest, TheDialogStandsInFrontAndTheWizardStartsNothingMeanwhile) {
+  InstallSuite();
+  RunWizard([&] {
+    ChooseActionPage* page = ChoicePage();
+    bool duringTest = false;
+    runs.duringTest = [&](TestRunHost&) {
+      duringTest = true;
+      TestServicesDialog* dialog = page->TestDialog();
+      ASSERT_NE(nullptr, dialog);
+      EXPECT_EQ(Wizard(), dialog->GetParent());
+      EXPECT_TRUE(dialog->IsShown());
+      for (int id : {wxID_FORWARD, wxID_CANCEL}) EXPECT_FALSE(Button(id)->IsEnabled()) << id;
+      EXPECT_FALSE(page->ActionChoice()->IsEnabled());
+      EXPECT_EQ(nullptr, MnemonicButton(Wizard(), 'N'));
+      // The dialog stays up while its run writes into it.
+      dialog->Close();
+      EXPECT_TRUE(dialog->IsShown());
+
+      ASSERT_TRUE(Wizard()->ShowPage(InstallPage()));
+      Pump(20);
+      EXPECT_EQ(0, runs.installRuns);
+      EXPECT_FALSE(InstallPage()->Flags().runStarted);
+    };
+    Click(page->TestButton());
+    EXPECT_TRUE(duringTest);
+    EXPECT_TRUE(Wizard()->IsEnabled());
+    ASSERT_TRUE(WaitForInstallRun());
+    EXPECT_EQ(1, runs.installRuns);
+  });
+  EXPECT_EQ(1, runs.testRuns);
 }
 
 // ---------------------------------------------------------------------------

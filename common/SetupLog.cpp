@@ -137,6 +137,9 @@ void LogSystemErrorText(const char* what, std::uint32_t error, const std::string
   LogOnOwnLine(line + ")");
 }
 
+// A note waiting for the end of the log's current line.
+std::string heldNote;
+
 }  // namespace
 
 std::string SetupLogPath() {
@@ -173,12 +176,20 @@ void AppendLog(TextView* view, const std::string& text) {
   std::string folder = EnsureLogFolder();
   // Opened, written, flushed and closed each time: a later fatal step still
   // leaves a complete log behind.
+  std::string toFile = text;
+  const std::size_t lineEnd = text.find('\n');
+  if (!heldNote.empty() && lineEnd != std::string::npos) {
+    toFile.insert(lineEnd + 1, heldNote);
+    heldNote.clear();
+  }
   if (!folder.empty()) {
     const std::string path = folder + "\\gwsvc.log";
-    if (IsOwnFileOrMissing(path)) Os().files.AppendToFile(path, ToTextMode(text));
+    if (IsOwnFileOrMissing(path)) Os().files.AppendToFile(path, ToTextMode(toFile));
   }
   system.SetLastError(lastError);
 }
+
+void AppendLogAfterThisLine(const std::string& line) { heldNote += line; }
 
 void LogOnOwnLine(const std::string& text) {
   // The look at the log's last line must not change the last error either.

@@ -32,6 +32,10 @@ void RestartSetupLog();
 // file with more than one hard link: the view still gets the text.
 void AppendLog(TextView* view, const std::string& text);
 
+// Writes `line` to the setup log (only) once the line the log is on now has
+// been ended by a later text: a note that must not split that line.
+void AppendLogAfterThisLine(const std::string& line);
+
 // Text for the log alone that starts on a line of its own (after a line
 // end when the log's last line is still open) and ends with a line end.
 void LogOnOwnLine(const std::string& text);

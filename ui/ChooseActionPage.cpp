@@ -9,10 +9,29 @@
 #include "platform/Platform.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
+#include "ui/RunUnderWay.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardTitles.h"
 
 namespace gw {
+
+namespace {
+
+// Keeps a window and everything in it from taking input while it lives.
+class WindowOff {
+ public:
+  explicit WindowOff(wxWindow* window) : window_(window) { window_->Disable(); }
+  ~WindowOff() {
+    if (window_) window_->Enable();
+  }
+  WindowOff(const WindowOff&) = delete;
+  WindowOff& operator=(const WindowOff&) = delete;
+
+ private:
+  wxWeakRef<wxWindow> window_;
+};
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(ChooseActionPage, wxWizardPageSimple)
   EVT_RADIOBOX(wxID_ANY, ChooseActionPage::OnActionChosen)
@@ -44,8 +63,9 @@ ChooseActionPage::ChooseActionPage(wxWizard* wizard) : wxWizardPageSimple(wizard
                                 "service.\n\nPlease make your selection and then click \"Next\" to continue.\n");
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(introText_, 0, wxALL, 5);
-  sizer->Add(actionChoice_, 0, wxALL, 25);
+  // Borders in DIPs; the widgets take the size of their texts at any DPI.
+  sizer->Add(introText_, 0, wxALL, FromDIP(5));
+  sizer->Add(actionChoice_, 0, wxALL, FromDIP(25));
   sizer->Add(testButton_, 0, wxALIGN_CENTER);
   SetSizer(sizer);
   sizer->Fit(this);
@@ -109,18 +129,30 @@ void ChooseActionPage::OnChoicePageChanging(wxWizardEvent& event) {
 }
 
 void ChooseActionPage::OnTestServicesClicked(wxCommandEvent&) {
-  if (testRunning_) return;
+  if (testRunning_ || AnyRunUnderWay()) return;
   if (testDialog_) testDialog_->Destroy();
 
-  auto* dialog = new TestServicesDialog(WizardOwner(this));
+  // The wizard's own: it stands in front of the wizard and has the focus.
+  wxWindow* wizard = GetParent();
+  auto* dialog = new TestServicesDialog(wizard);
   testDialog_ = dialog;
   dialog->Show();
+  dialog->Raise();
+  dialog->OwnTextView()->SetFocus();
 
   testRunning_ = true;
   testButton_->Disable();
-  dialog->RunServiceTests();
+  {
+    // Nothing in the wizard may start another run (or end the wizard)
+    // while this one lets events through.
+    const WindowOff wizardOff(wizard);
+    dialog->RunServiceTests();
+  }
   testRunning_ = false;
   testButton_->Enable();
+  // Still up unless the run closed it: OK is one key away.
+  if (testDialog_ && testDialog_->IsShown() && testDialog_->OkButton()->IsEnabled())
+    testDialog_->OkButton()->SetFocus();
 }
 
 }  // namespace gw

@@ -43,7 +43,8 @@ class ChooseActionPage : public wxWizardPageSimple {
   wxButton* testButton_ = nullptr;
   wxWizardPageSimple* installPage_ = nullptr;
   wxWizardPageSimple* testPage_ = nullptr;
-  // Owned; a weak reference because its parent, the frame, may take it down first.
+  // Owned; a weak reference because its parent, the wizard, may take it
+  // down first.
   wxWeakRef<TestServicesDialog> testDialog_;
   // A test run is under way in testDialog_ (its run uses the dialog, so the
   // dialog must not be replaced until it returns).

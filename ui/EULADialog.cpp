@@ -3,10 +3,12 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/sizer.h>
 
 #include "common/ExitCodes.h"
 #include "platform/Platform.h"
 #include "ui/AgreementText.h"
+#include "ui/KeyboardAccess.h"
 
 namespace gw {
 
@@ -20,19 +22,40 @@ wxEND_EVENT_TABLE()
 
 EULADialog::EULADialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxGetTranslation("Glintwatch End User License Agreement"), wxDefaultPosition,
-               wxSize(440, 420), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW) {
-  agreementView_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(400, 300),
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW) {
+  agreementView_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(400, 300)),
                                   wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH);
   agreementView_->AppendText(kAgreementText);
   agreementView_->SetInsertionPoint(0);
   agreementView_->ShowPosition(0);
 
-  auto* agree = new wxButton(this, ID_AGREE, "I &Agree", wxPoint(210, 350));
-  auto* disagree = new wxButton(this, ID_DISAGREE, "I &Disagree", wxPoint(110, 350));
+  // Made in the order they stand, which is the order Tab goes through them.
+  disagreeButton_ = new wxButton(this, ID_DISAGREE, "I &Disagree");
+  agreeButton_ = new wxButton(this, ID_AGREE, "I &Agree");
+  agreeButton_->SetDefault();
 
-  buttonRow_ = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
-  buttonRow_->Add(disagree, 0, wxALIGN_CENTER);
-  buttonRow_->Add(agree, 0, wxALIGN_CENTER);
+  // Laid out in DIPs around sizes taken from the fonts, so nothing is cut
+  // at any DPI, and the text grows with the dialog.
+  auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+  buttonRow->Add(disagreeButton_, wxSizerFlags().Border(wxRIGHT, FromDIP(20)));
+  buttonRow->Add(agreeButton_);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(agreementView_, wxSizerFlags(1).Expand().Border(wxALL, FromDIP(10)));
+  column->Add(buttonRow, wxSizerFlags().Center().Border(wxBOTTOM | wxTOP, FromDIP(10)));
+  SetSizerAndFit(column);
+
+  EnableKeyboardAccess(this);
+  Bind(wxEVT_INIT_DIALOG, &EULADialog::OnShown, this);
+}
+
+void EULADialog::OnShown(wxInitDialogEvent& event) {
+  event.Skip();
+  // In front and with the keyboard as soon as it is up: the text scrolls
+  // with the keys, Enter agrees, Tab reaches both buttons.
+  CallAfter([this] {
+    Raise();
+    agreementView_->SetFocus();
+  });
 }
 
 int EULADialog::ShowModal() {

@@ -1,10 +1,8 @@
 #pragma once
 // The licence agreement an install run shows before its first step.
 // Agreeing destroys the dialog; declining ends the process.
-#include <memory>
-
+#include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 namespace gw {
@@ -16,6 +14,8 @@ class EULADialog : public wxDialog {
   explicit EULADialog(wxWindow* parent);
 
   wxTextCtrl* AgreementView() const { return agreementView_; }
+  wxButton* AgreeButton() const { return agreeButton_; }
+  wxButton* DisagreeButton() const { return disagreeButton_; }
 
   // Returns only when the user agreed (declining ends the process); the
   // dialog has then destroyed itself.
@@ -26,12 +26,13 @@ class EULADialog : public wxDialog {
   void OnDisagree(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void OnCloseBox(wxCloseEvent& event);
+  void OnShown(wxInitDialogEvent& event);
   // Ends the process (exit code 1).
   void Decline();
 
   wxTextCtrl* agreementView_ = nullptr;
-  // Built but not set on the dialog: the fixed positions are the layout.
-  std::unique_ptr<wxBoxSizer> buttonRow_;
+  wxButton* agreeButton_ = nullptr;
+  wxButton* disagreeButton_ = nullptr;
   bool declining_ = false;
   bool agreed_ = false;
 

@@ -3,6 +3,7 @@
 #include "common/CommandLine.h"
 #include "common/SetupOptions.h"
 #include "ui/RunHooks.h"
+#include "ui/RunUnderWay.h"
 #include "ui/WizardTitles.h"
 
 namespace gw {
@@ -15,12 +16,15 @@ void InstallPageIdle(InstallPageHost& page, RunPageFlags& flags) {
     return;
   }
   if (!page.PageShown() || flags.runStarted) return;
+  // Another run still lets events through: this one starts once it is over.
+  if (AnyRunUnderWay()) return;
 
   if (options.noDisplay) page.HideAll();
   // Set before the agreement dialog and the pumps can deliver another idle
   // event, which must then return at once.
   flags.runStarted = true;
   flags.runFinished = false;
+  const RunUnderWay running;
 
   page.SetWizardTitle(RunPageTitle(installMode, CommandLineHas(installMode ? "i" : "u")));
   page.EnableNext(false);

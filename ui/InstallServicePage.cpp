@@ -21,12 +21,9 @@ bool ConfirmCancel(wxWindow* page) {
 }
 
 InstallServicePage::InstallServicePage(wxWizard* wizard) : wxWizardPageSimple(wizard) {
-  textView_ = CreateRunView(this, wxPoint(10, 10), wxSize(400, 290));
+  textView_ = CreateRunView(this);
   view_.SetControl(textView_);
-  // Empty on purpose: the view keeps its own position and size.
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  SetSizer(sizer);
-  sizer->Fit(this);
+  SetSizer(RunViewSizer(this, textView_));
 }
 
 void InstallServicePage::EnableNext(bool enable) { EnableWizardButton(this, wxID_FORWARD, enable); }
@@ -48,10 +45,13 @@ void InstallServicePage::HideAll() {
 }
 
 void InstallServicePage::ShowAgreement() {
-  auto* agreement = new EULADialog(WizardOwner(this));
+  // The wizard's own: it stands in front of the wizard, not behind it.
+  auto* agreement = new EULADialog(GetParent());
   agreement_ = agreement;
   // Returns only when the user agreed; declining ends the process.
   agreement->ShowModal();
+  // The keys come back to the page, not to wherever the system puts them.
+  if (IsShownOnScreen()) textView_->SetFocus();
 }
 
 // Leaving the page is always allowed.

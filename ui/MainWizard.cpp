@@ -12,6 +12,7 @@
 #include "support/SystemChecks.h"
 #include "ui/ChooseActionPage.h"
 #include "ui/InstallServicePage.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/TestServicesPage.h"
 
 // The wizard's bitmap is the 32 x 32 product logo, the image of the frame's icon.
@@ -21,7 +22,14 @@ namespace gw {
 
 MainWizard::MainWizard(wxWindow* parent)
     : wxWizard(parent, wxID_ANY, "Glintwatch Service Setup", wxBitmap(IDI_GWLOGO_xpm), wxDefaultPosition,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {}
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+  // Tab goes through the buttons as they stand, left to right; the toolkit
+  // makes Back the last of them.
+  wxWindow* back = wxWindow::FindWindowById(wxID_BACKWARD, this);
+  wxWindow* next = wxWindow::FindWindowById(wxID_FORWARD, this);
+  if (back != nullptr && next != nullptr) back->MoveBeforeInTabOrder(next);
+  EnableKeyboardAccess(this);
+}
 
 void MainWizard::HideWhileRunning() {
   if (IsModal())
@@ -88,7 +96,13 @@ void MainWizard::StartWizard() {
   }
 
   BuildPages();
-  SetPageSize(wxSize(430, 300));
+  // At least 430 x 300 DIPs, and as large as the largest page asks for in
+  // its fonts at the screen's DPI; each page follows the window when it is
+  // resized. (The toolkit's page-area sizer would do the same but cannot be
+  // taken down safely when the process ends inside the first page change.)
+  SetPageSize(FromDIP(wxSize(430, 300)));
+  FitToPage(choicePage_);
+  FitToPage(testPage_);
 
   // -i wins over -u.
   if (CommandLineHas("i")) {

@@ -1,13 +1,10 @@
 #pragma once
 // Host of the service test run: a text view the run writes into and the
 // "Copy" and "OK" buttons it enables at its normal end. Shown by the choice
-// page's "&Test Services"; used hidden by the test page, pointed at the
-// page's own view.
-#include <memory>
-
+// page's "&Test Services" in front of the wizard; used hidden by the test
+// page, pointed at the page's own view.
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "diagnostics/TestRunHost.h"
@@ -27,6 +24,7 @@ class TestServicesDialog : public wxDialog, public TestRunHost {
   wxTextCtrl* OwnTextView() const { return ownView_; }
   wxButton* CopyButton() const { return copyButton_; }
   wxButton* OkButton() const { return okButton_; }
+  bool Running() const { return running_; }
 
   // The service test run, writing into the current text view.
   void RunServiceTests();
@@ -42,13 +40,13 @@ class TestServicesDialog : public wxDialog, public TestRunHost {
 
  private:
   void OnCopy(wxCommandEvent& event);
+  void OnCloseBox(wxCloseEvent& event);
 
   wxTextCtrl* ownView_ = nullptr;
   WxTextView view_;
   wxButton* copyButton_ = nullptr;
   wxButton* okButton_ = nullptr;
-  // Built but not set on the dialog: the fixed positions are the layout.
-  std::unique_ptr<wxBoxSizer> buttonRow_;
+  bool running_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

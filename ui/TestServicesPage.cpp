@@ -5,6 +5,7 @@
 #include "common/CommandLine.h"
 #include "common/SetupOptions.h"
 #include "ui/InstallServicePage.h"
+#include "ui/RunUnderWay.h"
 #include "ui/WizardButtons.h"
 #include "ui/WizardTitles.h"
 #include "ui/WxTextView.h"
@@ -19,11 +20,8 @@ wxBEGIN_EVENT_TABLE(TestServicesPage, wxWizardPageSimple)
 wxEND_EVENT_TABLE()
 
 TestServicesPage::TestServicesPage(wxWizard* wizard) : wxWizardPageSimple(wizard) {
-  textView_ = CreateRunView(this, wxPoint(10, 10), wxSize(400, 290));
-  // Empty on purpose: the view keeps its own position and size.
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  SetSizer(sizer);
-  sizer->Fit(this);
+  textView_ = CreateRunView(this);
+  SetSizer(RunViewSizer(this, textView_));
 }
 
 TestServicesPage::~TestServicesPage() {
@@ -49,6 +47,8 @@ void TestServicesPage::OnTestPageIdle(wxIdleEvent& event) {
     return;
   }
   if (!shown || testsStarted_) return;
+  // Another run still lets events through: this one starts once it is over.
+  if (AnyRunUnderWay()) return;
   testsStarted_ = true;
   testsFinished_ = false;
 

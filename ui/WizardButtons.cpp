@@ -15,7 +15,18 @@ wxButton* WizardButton(wxWizardPage* page, int id) {
 }
 
 void EnableWizardButton(wxWizardPage* page, int id, bool enable) {
-  if (wxButton* button = WizardButton(page, id)) button->Enable(enable);
+  wxButton* button = WizardButton(page, id);
+  if (button == nullptr) return;
+  const bool hadFocus = wxWindow::FindFocus() == button;
+  button->Enable(enable);
+  if (!IsCurrentPage(page) || !button->IsShownOnScreen()) return;
+  if (!enable && hadFocus) {
+    // A disabled button takes no keys: the focus goes back into the page.
+    page->SetFocus();
+  } else if (enable && id == wxID_FORWARD) {
+    // A run has ended: what comes next is one key away.
+    button->SetFocus();
+  }
 }
 
 void SetWizardTitle(wxWizardPage* page, const std::string& title) {

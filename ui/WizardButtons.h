@@ -11,7 +11,9 @@ namespace gw {
 // or null when there is none.
 wxButton* WizardButton(wxWizardPage* page, int id);
 
-// Enables or disables a wizard button; nothing when it is missing.
+// Enables or disables a wizard button; nothing when it is missing. On the
+// page the wizard shows, a button that is turned off hands its focus back to
+// the page, and Next takes the focus when it is turned on.
 void EnableWizardButton(wxWizardPage* page, int id, bool enable);
 
 // Sets the title of the page's wizard.

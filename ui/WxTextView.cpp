@@ -1,5 +1,7 @@
 #include "ui/WxTextView.h"
 
+#include <wx/settings.h>
+
 namespace gw {
 
 wxFont RunViewFont() {
@@ -17,14 +19,35 @@ wxTextAttr StyleAttributes(TextStyle style) {
   return wxTextAttr(colour, wxNullColour, RunViewFont());
 }
 
-wxTextCtrl* CreateRunView(wxWindow* parent, const wxPoint& position, const wxSize& size) {
-  // No wrapping: a step line is a padded name and its result word, and a
-  // wrapped line would tear that column apart. Long lines scroll sideways.
-  auto* view = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, position, size,
-                              wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH | wxTE_DONTWRAP);
+wxSize StepViewSize(wxTextCtrl* view) {
+  const int text = view->GetTextExtent(wxString('0', kStepViewColumns)).x;
+  const int scrollbar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, view);
+  // The control's frame and its inner margins on both sides.
+  const int frame = 2 * view->GetWindowBorderSize().x + view->FromDIP(12);
+  return wxSize(text + scrollbar + frame, view->FromDIP(kStepViewHeightDip));
+}
+
+wxTextCtrl* CreateRunView(wxWindow* parent) {
+  // Wrapping on: no text is ever out of sight sideways. The view is wide
+  // enough that a step's label and its result stay on one row.
+  auto* view = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH);
   view->SetFont(RunViewFont());
   view->SetDefaultStyle(StyleAttributes(TextStyle::Normal));
+  view->SetMinSize(StepViewSize(view));
+  // The font follows the DPI of the screen the window is on; the width
+  // follows the font.
+  view->Bind(wxEVT_DPI_CHANGED, [view](wxDPIChangedEvent& event) {
+    view->SetMinSize(StepViewSize(view));
+    event.Skip();
+  });
   return view;
+}
+
+wxSizer* RunViewSizer(wxWindow* page, wxTextCtrl* view) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(view, wxSizerFlags(1).Expand().Border(wxALL, page->FromDIP(10)));
+  return sizer;
 }
 
 wxString ToWx(const std::string& text) {

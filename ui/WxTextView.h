@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/font.h>
+#include <wx/sizer.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
@@ -18,9 +19,25 @@ wxFont RunViewFont();
 // The colour and font of a text style.
 wxTextAttr StyleAttributes(TextStyle style);
 
-// A read-only, multi-line, rich text control in the run font that scrolls
-// long lines sideways instead of wrapping them.
-wxTextCtrl* CreateRunView(wxWindow* parent, const wxPoint& position, const wxSize& size);
+// How many columns of the run font a run view shows side by side: a step's
+// label (35) and the longest result the runs write after it ("Found - ERROR
+// (Could not stop GlntWchA)", 39), with room to spare. Step lines thus never
+// wrap; longer lines (paths, hints, quoted service logs) wrap.
+constexpr int kStepViewColumns = 76;
+// Its height at 96 DPI.
+constexpr int kStepViewHeightDip = 290;
+
+// A read-only, multi-line, rich text control in the run font, at least wide
+// enough for kStepViewColumns columns of that font at the window's DPI, and
+// staying so when the DPI changes.
+wxTextCtrl* CreateRunView(wxWindow* parent);
+
+// The least size of a run view for its font now.
+wxSize StepViewSize(wxTextCtrl* view);
+
+// A sizer for a page that shows a run view: the view fills the page, 10 DIPs
+// from its edges, and grows with it.
+wxSizer* RunViewSizer(wxWindow* page, wxTextCtrl* view);
 
 // The program's narrow (ANSI) texts for the toolkit; bytes the C library
 // cannot convert are taken one to one rather than dropped.

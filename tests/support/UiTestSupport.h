@@ -37,9 +37,13 @@ void Pick(wxRadioBox* box, int item);
 // The label of a window, without the toolkit's mnemonic changes.
 std::string Label(wxWindow* window);
 std::string Title(wxWindow* window);
-// The place and kind of a view that shows a run's steps: read-only, rich,
-// several lines, long lines scrolling sideways (step lines keep their column).
+// The kind of a view that shows a run's steps: read-only, rich, several
+// lines, wide enough for a step line in its font, longer lines wrapping.
 void ExpectStepView(wxTextCtrl* view);
+
+// Every shown window inside `top` lies within its parent's client area, at
+// least at its best size (no label cut), and overlaps none of its siblings.
+void ExpectLaidOut(wxWindow* top);
 
 // What the stand-in runs did.
 struct RunLog {

@@ -172,18 +172,7 @@ gone() { ! shown "$1"; }
 clipboard_has() { timeout 5 xclip -o -selection clipboard 2>/dev/null | grep -q .; }
 
 # Wine draws the frames itself (Decorated=N; there is no window manager), so
-# the screenshot shows the title: a dialog's client area starts 4 pixels in
-# and 24 down.
-CLIENT_X=4 CLIENT_Y=24
-# click_button <window> <client x> <client y>: the middle of a default-size
-# button placed there. The pointer comes from elsewhere: a Wine button
-# ignores a click when the pointer was already resting on it.
-click_button() {
-  xdotool mousemove 0 0
-  sleep 0.2
-  wine_click "$1" $((CLIENT_X + $2 + 37)) $((CLIENT_Y + $3 + 11))
-}
-
+# the screenshot shows the title.
 interactive() {
   local wizard dialog shot copied
   timeout -k 5 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
@@ -225,9 +214,12 @@ interactive() {
     t_fail "32-bit: screenshot of the finished dialog"
   fi
 
-  # "Copy" has no accelerator: click it (placed at 130,350 of the client area).
+  # "Copy" has no letter: Shift+Tab from OK (which has the focus once the
+  # run is done), then Space.
   printf '' | xclip -selection clipboard 2>/dev/null
-  click_button "$dialog" 130 350
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  sleep 0.3
+  xdotool key --clearmodifiers --delay 200 shift+Tab space
   waits 10 clipboard_has
   copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
   if [[ $copied == "Starting Glintwatch Service Tests (v0.993) ("* ]] &&
@@ -242,8 +234,10 @@ interactive() {
   expected_tests 32 1 | match_transcript "32-bit: setup log of the dialog's run"
   cp "$GW_LOG" "$GW_ARTIFACTS/service-tests-dialog.log" 2>/dev/null
 
-  # OK closes the dialog; Escape then ends the wizard.
-  click_button "$dialog" 230 350
+  # OK (Tab from Copy, Enter) closes the dialog; Escape then ends the wizard.
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  sleep 0.3
+  xdotool key --clearmodifiers --delay 200 Tab Return
   if waits 10 gone "$DIALOG_TITLE"; then
     t_ok "32-bit: \"OK\" closes the dialog"
   else

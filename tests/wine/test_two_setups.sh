@@ -23,9 +23,10 @@ gw_build_files "${1:?usage: test_two_setups.sh <build-dir>}" || exit 2
 INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
 WAITED='^  Waited [0-9]+ seconds? for another Glintwatch setup to finish$'
 
-# The log's body as gw_log_body gives it, with a waiting line (third line) taken out.
+# The log's body as gw_log_body gives it, with a waiting line (fourth line:
+# after the line the run's first text ends) taken out.
 body_without_wait() {
-  tr -d '\r' <"$GW_LOG" | sed -E "3{/$WAITED/d}" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//' |
+  tr -d '\r' <"$GW_LOG" | sed -E "4{/$WAITED/d}" | tail -n +3 | sed '1s/^  Glintwatch DLL Install Files Included//' |
     gw_end_normalised
 }
 
@@ -51,11 +52,13 @@ run_prefix() {
   t_eq 0/0 "$RC1/$RC2" "$bits-bit two installs: both exit with 0"
   starts=$(grep -c '^Starting Glintwatch Service Installer' "$GW_LOG")
   t_eq 1 "$starts" "$bits-bit two installs: the log is one run's"
-  if tr -d '\r' <"$GW_LOG" | sed -n 3p | grep -Eq "$WAITED"; then
-    t_ok "$bits-bit two installs: the second says it waited"
+  if tr -d '\r' <"$GW_LOG" | sed -n 4p | grep -Eq "$WAITED"; then
+    t_ok "$bits-bit two installs: the second says it waited, after its start lines"
   else
-    t_fail "$bits-bit two installs: the second says it waited (third line: $(tr -d '\r' <"$GW_LOG" | sed -n 3p))"
+    t_fail "$bits-bit two installs: the second says it waited (fourth line: $(tr -d '\r' <"$GW_LOG" | sed -n 4p))"
   fi
+  t_eq "  Glintwatch DLL Install Files Included" "$(tr -d '\r' <"$GW_LOG" | sed -n 3p | cut -c1-39)" \
+    "$bits-bit two installs: the third start line stays the third line"
   local actual expected
   actual=$(body_without_wait; echo x)
   expected=$(gw_with_end "$(gw_expected_install "Found - OK")" 0; echo x)
