@@ -173,6 +173,10 @@ for dpi in 96 144 192; do
   wine_run_bg "$exe"
   if line=$(win "$CHOICE" "&Test Services" 60); then
     t_eq "Button|Install/Re-Install Glintwatch Service" "$(focused "$line")" "$dpi: the choice has the focus"
+    # The wizard is placed anew once its first page is laid out: its place
+    # is read again for the picture.
+    sleep 2
+    line=$(win "$CHOICE" "&Test Services" 30) || line=
     shot "choice-page-$dpi" "$line"
     key alt+t
     if line=$(win "$TEST_DIALOG" "" 30); then
