@@ -26,13 +26,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 build=${1:?usage: test_authenticity.sh <build-dir>}
 build=$(cd "$build" && pwd)
-exe=$(find "$build" -name gw_win32_tests.exe -type f | head -n 1)
+gw_win32_tests "$build"
+exe=$GW_WIN32_TESTS
 signing=$build/signing
 input=$(find "$build" -path '*standin*' -name GlntWchA.exe -type f | head -n 1)
 [ -n "$input" ] || input=$signing/trustroot.exe
 for need in "$exe" "$signing/make-fixtures.sh" "$signing/trustroot.exe" "$input"; do
   if [ -z "$need" ] || [ ! -f "$need" ]; then
-    t_fail "found ${need:-gw_win32_tests.exe} (build gw_win32_tests and gw_signing_files in $build)"
+    t_fail "found $need (build gw_signing_files in $build)"
     t_summary
     exit 1
   fi
@@ -136,7 +137,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
         t_fail "$bits-bit $name: $program built"
         continue
       fi
-      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula >/dev/null 2>&1
+      wine_run "$GW_RUN_TIMEOUT" "$program" "${GW_INSTALL_AND_TEST[@]}" >/dev/null 2>&1
       t_eq 7 "$WINE_RC" "$bits-bit $name: unattended install exits 7"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
       gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected"
@@ -144,7 +145,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
       t_eq MISSING "$(gw_service_state GlntWchA)" "$bits-bit $name: no GlntWchA service"
     done
     # The control: the genuine program passes the same step in the same prefix.
-    gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+    gw_setup "${GW_INSTALL[@]}"
     t_eq 0 "$WINE_RC" "$bits-bit genuine build: unattended install exits 0"
     if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then
       t_ok "$bits-bit genuine build: authenticity OK"
@@ -158,7 +159,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
         t_fail "$bits-bit $name: $program built"
         continue
       fi
-      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula --skip-tests >/dev/null 2>&1
+      wine_run "$GW_RUN_TIMEOUT" "$program" "${GW_INSTALL[@]}" >/dev/null 2>&1
       t_eq 0 "$WINE_RC" "$bits-bit $name: unattended install exits 0"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
       if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then
