@@ -5,8 +5,9 @@
 #     stand-in GlntWchA.exe, or any program of the build) checked by
 #     gw_win32_tests.exe, first without and then with the test root trusted;
 #  2. unattended installs by builds whose GlntWchA.exe carries a forged
-#     signature (target gw_forged_installers, built here when missing): each
-#     stops at the authenticity step with exit code 7 and leaves no service;
+#     signature (target gw_forged_installers, built here when missing; all in
+#     the first prefix, one in the other): each stops at the authenticity step
+#     with exit code 7 and leaves no service;
 #     the genuine build, as a control, passes the same step, and so does a
 #     build whose GlntWchA.exe is signed the way a real publisher's is
 #     (intermediate CA, SHA-1 time-stamping certificate; ECDSA time stamp).
@@ -124,14 +125,24 @@ refused_log() {
   gw_step "Verifying service authenticity" ERROR
   printf '\nSetup stopped before the end; the unattended run ends with exit code 7.\n'
 }
+# Each forgery's verdict is shown in both prefixes by the fixture tests above;
+# how the installer takes a refusal is the same for every forgery. So every
+# forged installer runs in the first prefix, and one in each other.
+first_bits=
 for bits in ${GW_AUTH_BITS:-32 64}; do
   [ -n "$forgeries" ] || break
+  if [ -z "$first_bits" ]; then
+    first_bits=$bits
+    in_prefix=$forgeries
+  else
+    in_prefix=${forgeries%% *}
+  fi
   (
     . "$here/lib.sh"
     gw_prefix "$bits" || { t_fail "$bits-bit prefix"; exit 1; }
     expected=$(refused_log; echo x)
     expected=${expected%x}
-    for name in $forgeries; do
+    for name in $in_prefix; do
       program=$build/forged/$name/gwsvc.exe
       if [ ! -f "$program" ]; then
         t_fail "$bits-bit $name: $program built"
