@@ -1,7 +1,5 @@
 #include "common/SetupOptions.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include <wx/cmdline.h>
@@ -20,19 +18,13 @@ bool installMode = true;
 SetupOptions& Options() { return *holder; }
 
 SettingsScope::SettingsScope(SetupOptions& options)
-    : options_(&options),
-      previousOptions_(std::exchange(holder, &options)),
+    : options_(holder, options, "settings"),
       previousInstallMode_(std::exchange(installMode, true)),
       previousCommandLine_(std::exchange(parsedCommandLine, nullptr)) {}
 
 SettingsScope::~SettingsScope() {
-  if (holder != options_) {
-    std::fputs("settings scopes ended out of order\n", stderr);
-    std::abort();
-  }
   delete std::exchange(parsedCommandLine, previousCommandLine_);
   installMode = previousInstallMode_;
-  holder = previousOptions_;
 }
 
 }  // namespace gw

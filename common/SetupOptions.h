@@ -5,6 +5,8 @@
 // else reaches them through Options(), installMode and the command line.
 #include <string>
 
+#include "platform/InUseScope.h"
+
 class wxCmdLineParser;
 
 namespace gw {
@@ -39,12 +41,9 @@ class [[nodiscard]] SettingsScope {
  public:
   explicit SettingsScope(SetupOptions& options);
   ~SettingsScope();
-  SettingsScope(const SettingsScope&) = delete;
-  SettingsScope& operator=(const SettingsScope&) = delete;
 
  private:
-  SetupOptions* const options_;
-  SetupOptions* const previousOptions_;
+  InUseScope<SetupOptions> options_;  // ends last, after the body of ~SettingsScope
   const bool previousInstallMode_;
   wxCmdLineParser* const previousCommandLine_;
 };

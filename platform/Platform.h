@@ -3,6 +3,7 @@
 // live in platform/win32; tests use the in-memory model instead.
 #include "platform/FileSystemApi.h"
 #include "platform/FirewallApi.h"
+#include "platform/InUseScope.h"
 #include "platform/RegistryApi.h"
 #include "platform/ServiceApi.h"
 #include "platform/SocketApi.h"
@@ -35,13 +36,9 @@ Platform& Os();
 class [[nodiscard]] PlatformScope {
  public:
   explicit PlatformScope(Platform& platform);
-  ~PlatformScope();
-  PlatformScope(const PlatformScope&) = delete;
-  PlatformScope& operator=(const PlatformScope&) = delete;
 
  private:
-  Platform* const platform_;
-  Platform* const previous_;
+  InUseScope<Platform> inUse_;
 };
 
 // MultiByteToWideChar(CP_ACP) of a narrow path or name, through the system

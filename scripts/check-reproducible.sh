@@ -11,6 +11,13 @@
 # of an earlier scripts/build-all.sh). GW_REPRO_DIR: where the two trees go
 # (default $GW_BUILD/repro, else build/repro; removed on success). Exits 1 when
 # the images differ. Two builds without a compiler cache: a few minutes.
+#
+# GW_REPRO_REFERENCE=<gwsvc-unsigned.exe>: an image already built from this
+# commit in another folder (scripts/test-all.sh names build/win32's when the
+# working tree is the commit): one fresh build is compared with it instead of
+# two with each other. The fresh build's folder differs from the reference's,
+# and it uses no compiler cache, so a path or time that reaches the image
+# still shows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 payload=$(cd "${1:-${GW_BUILD:-$here/build}/win32/standin-payload}" && pwd) ||
@@ -25,7 +32,10 @@ mkdir -p "$root"
 # build the first one's objects and hide a build path in them.
 export CCACHE_DISABLE=1
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
-for tree in one two-elsewhere; do
+reference=${GW_REPRO_REFERENCE:-}
+trees="one two-elsewhere"
+[ -n "$reference" ] && trees=two-elsewhere
+for tree in $trees; do
   src=$root/$tree/src
   mkdir -p "$src"
   git -C "$here" archive "$commit" | tar -x -C "$src"
@@ -37,14 +47,15 @@ for tree in one two-elsewhere; do
     { tail -n 30 "$root/$tree/build.log" >&2; exit 1; }
 done
 
-a=$(sha256sum <"$root/one/build/gwsvc-unsigned.exe" | cut -d' ' -f1)
+first=${reference:-$root/one/build/gwsvc-unsigned.exe}
+a=$(sha256sum <"$first" | cut -d' ' -f1)
 b=$(sha256sum <"$root/two-elsewhere/build/gwsvc-unsigned.exe" | cut -d' ' -f1)
 echo "commit $commit, payload files from $payload"
-echo "$a  first build"
+echo "$a  first build${reference:+ ($reference)}"
 echo "$b  second build"
 if [ "$a" != "$b" ]; then
   echo "check-reproducible: the two unsigned gwsvc.exe differ (trees kept in $root)" >&2
-  cmp -l "$root/one/build/gwsvc-unsigned.exe" "$root/two-elsewhere/build/gwsvc-unsigned.exe" | head -n 20 >&2 || true
+  cmp -l "$first" "$root/two-elsewhere/build/gwsvc-unsigned.exe" | head -n 20 >&2 || true
   exit 1
 fi
 echo "reproducible: the unsigned gwsvc.exe is byte-identical"

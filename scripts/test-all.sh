@@ -33,7 +33,13 @@ suite() {
 # house's own checks (layers, interface names).
 suite "native tests (ctest: $(ctest --test-dir "$GW_BUILD/native" -N | sed -n 's/^ *Test *#[0-9]*: //p' | xargs))" \
   ctest --test-dir "$GW_BUILD/native" --output-on-failure
-suite "reproducible gwsvc.exe" timeout 1200 bash "$here/scripts/check-reproducible.sh" \
+# The Windows build above is one of the two builds the check compares when
+# it was made from the commit itself (a working tree without changes).
+reference=
+if [ -z "$(git -C "$here" status --porcelain 2>/dev/null)" ] && [ -f "$GW_BUILD/win32/gwsvc-unsigned.exe" ]; then
+  reference=$GW_BUILD/win32/gwsvc-unsigned.exe
+fi
+suite "reproducible gwsvc.exe" env GW_REPRO_REFERENCE="$reference" timeout 1200 bash "$here/scripts/check-reproducible.sh" \
   "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
 suite "wine: harness self-test" timeout 900 bash "$here/tests/wine/selftest.sh"
 for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do

@@ -1,7 +1,5 @@
 #include "ui/RunHooks.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "diagnostics/TestSequence.h"
@@ -25,14 +23,6 @@ const RunHooks* current = nullptr;
 
 const RunHooks& Runs() { return current != nullptr ? *current : RealRuns(); }
 
-RunsScope::RunsScope(RunHooks hooks) : hooks_(std::move(hooks)), previous_(std::exchange(current, &hooks_)) {}
-
-RunsScope::~RunsScope() {
-  if (current != &hooks_) {
-    std::fputs("run hook scopes ended out of order\n", stderr);
-    std::abort();
-  }
-  current = previous_;
-}
+RunsScope::RunsScope(RunHooks hooks) : hooks_(std::move(hooks)), inUse_(current, hooks_, "run hook") {}
 
 }  // namespace gw

@@ -5,6 +5,7 @@
 
 #include "diagnostics/TestRunHost.h"
 #include "engine/RunHost.h"
+#include "platform/InUseScope.h"
 
 namespace gw {
 
@@ -25,13 +26,10 @@ const RunHooks& Runs();
 class [[nodiscard]] RunsScope {
  public:
   explicit RunsScope(RunHooks hooks);
-  ~RunsScope();
-  RunsScope(const RunsScope&) = delete;
-  RunsScope& operator=(const RunsScope&) = delete;
 
  private:
   const RunHooks hooks_;
-  const RunHooks* const previous_;
+  InUseScope<const RunHooks> inUse_;
 };
 
 }  // namespace gw

@@ -1,8 +1,30 @@
 #include "platform/model/ModelCore.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/model/ModelCalls.h"
 
 namespace gw::model {
+
+namespace {
+
+ModelCore::UnreachedReport unreachedReport = nullptr;
+
+void RequireListed(const std::string& call, const char* use) {
+  if (!FindModelCall(call)) throw std::invalid_argument(std::string(use) + ": no model call is named \"" + call + "\"");
+}
+
+}  // namespace
+
+ModelCore::~ModelCore() {
+  if (unreachedReport != nullptr && PendingFailures() > 0) unreachedReport(PendingFailuresText());
+}
+
+ModelCore::UnreachedReport ModelCore::SetUnreachedReport(UnreachedReport report) {
+  return std::exchange(unreachedReport, report);
+}
 
 bool ModelCore::IsLeadByte(unsigned char byte) const {
   switch (codePage) {
@@ -37,10 +59,14 @@ void ModelCore::At(std::uint32_t when, std::function<void()> action) {
 }
 
 void ModelCore::FailCall(const std::string& call, std::uint32_t error, int times, int skip) {
-  injections_[call].push_back({error, times, skip});
+  CallKind kind = CallKind::Win32;
+  if (!FindModelCall(call, &kind)) throw std::invalid_argument("FailCall: no model call is named \"" + call + "\"");
+  if (kind == CallKind::Recorded) throw std::invalid_argument("FailCall: \"" + call + "\" never fails");
+  injections_[call].push_back({error, times, skip, times});
 }
 
 bool ModelCore::ShouldFail(const std::string& call, std::uint32_t* error) {
+  RequireListed(call, "ShouldFail");
   calls.push_back(call);
   auto found = injections_.find(call);
   if (found == injections_.end()) return false;
@@ -65,7 +91,22 @@ int ModelCore::PendingFailures() const {
   return pending;
 }
 
+std::string ModelCore::PendingFailuresText() const {
+  std::string text;
+  for (const auto& [call, injections] : injections_)
+    for (const auto& injection : injections)
+      if (injection.times > 0)
+        text += call + " (" + std::to_string(injection.times) + " of " + std::to_string(injection.asked) + ")\n";
+  return text;
+}
+
+void ModelCore::Record(const std::string& call) {
+  RequireListed(call, "Record");
+  calls.push_back(call);
+}
+
 int ModelCore::CountCalls(const std::string& call) const {
+  RequireListed(call, "CountCalls");
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 

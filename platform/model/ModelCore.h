@@ -19,6 +19,12 @@ struct ModelProcess {
 
 class ModelCore {
  public:
+  ModelCore() = default;
+  ModelCore(const ModelCore&) = delete;
+  ModelCore& operator=(const ModelCore&) = delete;
+  // Hands failures injected but never reached to the unreached-failure report.
+  ~ModelCore();
+
   // --- virtual clock ---
   std::uint32_t Now() const { return now_; }
   // Moves time on, running every timed event that falls due on the way.
@@ -40,17 +46,30 @@ class ModelCore {
 
   // --- injected failures ---
   // Fails `times` calls of `call` (after letting `skip` through) with `error`.
-  // `call` is the Windows name of the call, e.g. "OpenServiceA", "RegOpenKeyExA".
+  // `call` is the Windows name of the call, e.g. "OpenServiceA", "RegOpenKeyExA",
+  // as listed in ModelCalls.h; any other name, or one of a call that never
+  // fails, throws std::invalid_argument.
   void FailCall(const std::string& call, std::uint32_t error, int times = 1, int skip = 0);
-  // Every model call starts here: true when it must fail (lastError is then set
-  // to the injected error, which is also returned through `error`).
+  // Every fallible model call starts here: true when it must fail (lastError
+  // is then set to the injected error, which is also returned through `error`).
   bool ShouldFail(const std::string& call, std::uint32_t* error = nullptr);
+  // The calls that never fail only record themselves.
+  void Record(const std::string& call);
   // Injected failures that have not happened yet (those that fail for good
   // are not counted): a test sees that the call it failed was reached.
   int PendingFailures() const;
+  // "OpenServiceA (1 of 2)": the injected failures not reached yet, one a line.
+  std::string PendingFailuresText() const;
   // Names of the calls made, in order.
   std::vector<std::string> calls;
   int CountCalls(const std::string& call) const;
+
+  // Where a model that ends with injected failures never reached says so
+  // (a test framework's failure); none by default (the fuzz targets decide
+  // for themselves whether their failure was reached).
+  using UnreachedReport = void (*)(const std::string& pending);
+  // Returns the report of before.
+  static UnreachedReport SetUnreachedReport(UnreachedReport report);
 
   // --- processes ---
   std::vector<ModelProcess> processes;
@@ -64,6 +83,7 @@ class ModelCore {
     std::uint32_t error;
     int times;
     int skip;
+    int asked;  // times as asked, for the report
   };
   struct Timed {
     std::uint32_t when;

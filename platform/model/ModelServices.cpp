@@ -233,7 +233,7 @@ bool ModelServices::DeleteService(const ServiceHandle& handle) {
 }
 
 void ModelServices::CloseRaw(HandleKind, RawHandle raw) {
-  core_.calls.push_back("CloseServiceHandle");
+  core_.Record("CloseServiceHandle");
   auto found = handles_.find(raw);
   if (found == handles_.end()) return;
   std::string key = found->second;

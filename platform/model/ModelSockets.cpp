@@ -75,7 +75,7 @@ int ModelSockets::ReceiveFrom(const SocketHandle&, void* buffer, int size, Datag
 }
 
 void ModelSockets::CloseRaw(HandleKind, RawHandle) {
-  core_.calls.push_back("closesocket");
+  core_.Record("closesocket");
   --openSockets;
 }
 

@@ -38,7 +38,7 @@ const ModelSignature* ModelTrust::Find(const std::wstring& path) const {
 }
 
 long ModelTrust::VerifyTrust(const std::wstring& path) {
-  core_.calls.push_back("WinVerifyTrust");
+  core_.Record("WinVerifyTrust");
   const ModelSignature* found = Find(path);
   if (found == nullptr) return kTrustNoSignature;
   return found->trustResult;
@@ -118,7 +118,7 @@ bool ModelTrust::DecodeSigningTime(const Bytes& encoded, std::uint64_t& fileTime
 }
 
 long ModelTrust::VerifyTimeValidity(std::uint64_t fileTime, const CertificateHandle& certificate) {
-  core_.calls.push_back("CertVerifyTimeValidity");
+  core_.Record("CertVerifyTimeValidity");
   if (current_ == nullptr) return 1;
   bool signer = certificate.get() == kSignerCertificate;
   validityCertificates.push_back(signer ? "signer" : "timestamp");

@@ -17,10 +17,6 @@ namespace {
 
 using namespace win32;
 
-// The test program runs as a service when its command line has this switch
-// (the service control manager passes no environment of ours).
-constexpr const char* kServiceSwitch = "--gw-wintest-service";
-
 // What the running service shares with its control handler, which the
 // dispatcher calls on its own thread.
 struct RunningService {
@@ -54,15 +50,15 @@ void WINAPI RunService(DWORD, char**) {
   ::SetServiceStatus(running.statusHandle, &running.status);
 }
 
-// The body of the service process; skipped when the test program runs on its own.
-TEST(ServiceProcess, Run) {
-  if (std::string(::GetCommandLineA()).find(kServiceSwitch) == std::string::npos)
-    GTEST_SKIP() << "runs only as a service";
+// The body of the service process (the service control manager passes no
+// environment of ours, only the command line).
+int RunServiceProcess() {
   // An own-process service answers to any name in the table.
   SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>(""), RunService}, {nullptr, nullptr}};
   ::StartServiceCtrlDispatcherA(table);
-  std::exit(0);
+  return 0;
 }
+const bool serviceProcessRegistered = wintest::RegisterChild("service", RunServiceProcess);
 
 class Win32Services : public ::testing::Test {
  protected:
@@ -86,8 +82,7 @@ class Win32Services : public ::testing::Test {
 };
 
 TEST_F(Win32Services, BehaveAsTheModel) {
-  const std::string program =
-      "\"" + wintest::ExecutablePathOfTest() + "\" --gtest_filter=ServiceProcess.Run " + kServiceSwitch;
+  const std::string program = wintest::ChildCommandLine(wintest::ExecutablePathOfTest(), "service");
   behaviour::CheckServiceBehaviour(Win32Platform(), name, program);
 }
 

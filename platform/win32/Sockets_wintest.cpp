@@ -8,6 +8,7 @@
 
 #include "platform/win32/Win32Facilities.h"
 #include "platform/win32/WinApi.h"
+#include "platform/win32/WinTestSupport.h"
 
 #include <winsock.h>
 
@@ -117,19 +118,20 @@ int BindWithReuse(std::uint16_t port) {
 }
 
 // The other program of the test below: ends with what its bind gave.
-TEST(SocketThief, Run) {
+int RunSocketThief() {
   const char* port = std::getenv(kThiefPortVariable);
-  if (port == nullptr) GTEST_SKIP() << "runs only in a child process";
+  if (port == nullptr) return 0xFFFF;
   WSADATA data;
   ::WSAStartup(0x0101, &data);
-  std::exit(BindWithReuse(static_cast<std::uint16_t>(std::atoi(port))));
+  return BindWithReuse(static_cast<std::uint16_t>(std::atoi(port)));
 }
+const bool socketThiefRegistered = wintest::RegisterChild("socket-thief", RunSocketThief);
 
 // Runs a copy of this program that tries to bind the port; its exit code.
 DWORD BindFromAnotherProcess(std::uint16_t port) {
   char exe[MAX_PATH];
   ::GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::string commandLine = std::string("\"") + exe + "\" --gtest_filter=SocketThief.Run";
+  std::string commandLine = wintest::ChildCommandLine(exe, "socket-thief");
   ::SetEnvironmentVariableA(kThiefPortVariable, std::to_string(port).c_str());
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;

@@ -18,17 +18,15 @@ using namespace win32;
 using namespace wintest;
 
 // The body of the child processes that the tests start (those of
-// tests/win32/SystemChecks_wintest.cpp too); skipped when the test program
-// runs on its own.
+// tests/win32/SystemChecks_wintest.cpp too), by the mode in kChildModeVariable:
 //   sleep                 waits a minute (to be killed)
 //   exit:<code>:<file>    leaves unflushed text in <file>, ends with <code>
-TEST(ChildProcess, Run) {
+int RunChildProcess() {
   const char* mode = std::getenv(kChildModeVariable);
-  if (mode == nullptr) GTEST_SKIP() << "runs only in a child process";
-  const std::string text = mode;
+  const std::string text = mode != nullptr ? mode : "";
   if (text == "sleep") {
     ::Sleep(60000);
-    std::exit(0);
+    return 0;
   }
   if (text.rfind("exit:", 0) == 0) {
     const std::size_t cut = text.find(':', 5);
@@ -36,8 +34,9 @@ TEST(ChildProcess, Run) {
     if (file != nullptr) std::fputs("left in the buffer", file);
     Win32SystemApi().ExitProcess(std::atoi(text.substr(5, cut - 5).c_str()));
   }
-  std::exit(99);
+  return 99;
 }
+const bool childProcessRegistered = RegisterChild("process", RunChildProcess);
 
 class Win32System : public ::testing::Test {
  protected:

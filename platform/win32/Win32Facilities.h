@@ -25,6 +25,6 @@ TrustApi& Win32TrustApi();            // Win32Trust.cpp
 
 // MultiByteToWideChar(CP_ACP) of a narrow path or name; the firewall layer's
 // AnsiToWide on Windows.
-std::wstring Win32AnsiToWide(const std::string& text);  // Win32Trust.cpp
+std::wstring Win32AnsiToWide(const std::string& text);  // Win32System.cpp
 
 }  // namespace gw

@@ -433,14 +433,4 @@ TrustApi& Win32TrustApi() {
   return trust;
 }
 
-std::wstring Win32AnsiToWide(const std::string& text) {
-  // Length plus terminator, as the callers' fixed buffers were filled.
-  const int count = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()) + 1, nullptr, 0);
-  if (count <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(count), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()) + 1, &wide[0], count);
-  wide.resize(static_cast<std::size_t>(count) - 1);
-  return wide;
-}
-
 }  // namespace gw

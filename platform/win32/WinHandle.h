@@ -63,11 +63,6 @@ struct KernelHandleTraits {  // processes, tokens, threads: NULL when empty
   static Type Invalid() { return nullptr; }
   static void Close(Type h) { ::CloseHandle(h); }
 };
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { ::CloseServiceHandle(h); }
-};
 struct RegKeyTraits {
   using Type = HKEY;
   static Type Invalid() { return nullptr; }
@@ -86,7 +81,6 @@ struct LocalMemoryTraits {  // from FORMAT_MESSAGE_ALLOCATE_BUFFER and the like
 
 using UniqueFile = UniqueWinHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueWinHandle<KernelHandleTraits>;
-using UniqueServiceHandle = UniqueWinHandle<ServiceHandleTraits>;
 using UniqueRegKey = UniqueWinHandle<RegKeyTraits>;
 using UniqueSid = UniqueWinHandle<SidTraits>;
 using UniqueLocalMemory = UniqueWinHandle<LocalMemoryTraits>;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "platform/win32/WinHandle.h"
@@ -15,7 +16,23 @@ namespace gw::wintest {
 using win32::UniqueFile;
 using win32::UniqueKernelHandle;
 
-// Tells a child started by StartChild what to do (see ChildProcess.Run).
+// The test program started with "--gw-child=<name>" runs that body instead of
+// the tests and ends with what it returns (tests/win32/WinTestMain.cpp): the
+// other processes some tests need are copies of the test program itself.
+constexpr const char* kChildSwitch = "--gw-child=";
+using ChildBody = int (*)();
+inline std::map<std::string, ChildBody>& ChildBodies() {
+  static std::map<std::string, ChildBody> bodies;
+  return bodies;
+}
+// For a namespace-scope constant of the file that holds the body.
+inline bool RegisterChild(const std::string& name, ChildBody body) { return ChildBodies().emplace(name, body).second; }
+// The command line that runs copy `exe` as child `name`.
+inline std::string ChildCommandLine(const std::string& exe, const std::string& name) {
+  return "\"" + exe + "\" " + kChildSwitch + name;
+}
+
+// Tells the child "process" started by StartChild what to do.
 constexpr const char* kChildModeVariable = "GW_WINTEST_CHILD";
 
 // Windows compares names without case; the tests compare them in lower case.
@@ -65,8 +82,8 @@ class ScratchFolder {
   std::string path;
 };
 
-// Starts `exe` (a copy of this test program) running only the child test with
-// the given mode; output goes nowhere.
+// Starts `exe` (a copy of this test program) as the child "process" with the
+// given mode; output goes nowhere.
 inline UniqueKernelHandle StartChild(const std::string& exe, const std::string& mode, DWORD* processId = nullptr) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   UniqueFile nul(::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -75,7 +92,7 @@ inline UniqueKernelHandle StartChild(const std::string& exe, const std::string& 
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
-  std::string commandLine = "\"" + exe + "\" --gtest_filter=ChildProcess.Run";
+  std::string commandLine = ChildCommandLine(exe, "process");
   PROCESS_INFORMATION started = {};
   ::SetEnvironmentVariableA(kChildModeVariable, mode.c_str());
   const BOOL ok = ::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,

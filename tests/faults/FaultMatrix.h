@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/model/ModelCalls.h"
 #include "platform/model/ModelPlatform.h"
 #include "tests/support/ModelTest.h"
 #include "tests/support/RecordingView.h"
@@ -37,56 +38,29 @@ struct RunReport {
   std::uint32_t virtualMs = 0;  // model time the run took
 };
 
-// Model calls that record themselves but can never be made to fail.
-inline const std::set<std::string>& NeverFailing() {
-  static const std::set<std::string> names = {"Sleep",           "closesocket", "CloseServiceHandle",
-                                              "WinVerifyTrust",  "wxKill",      "CertVerifyTimeValidity"};
+// The names of one kind of call in the model's catalogue.
+inline std::set<std::string> CallsOfKind(model::CallKind kind) {
+  std::set<std::string> names;
+  for (const model::ModelCall& call : model::ModelCalls())
+    if (call.kind == kind) names.emplace(call.name);
   return names;
 }
 
-// The firewall's COM calls and its string allocation: they fail with an HRESULT.
-inline const std::set<std::string>& FirewallCalls() {
-  static const std::set<std::string> names = {"CoCreateInstance:NetFwMgr",
-                                              "get_LocalPolicy",
-                                              "get_CurrentProfile",
-                                              "get_FirewallEnabled",
-                                              "get_AuthorizedApplications",
-                                              "Item",
-                                              "get_Enabled",
-                                              "CoCreateInstance:NetFwAuthorizedApplication",
-                                              "put_ProcessImageFileName",
-                                              "put_Name",
-                                              "Add",
-                                              "SysAllocString"};
-  return names;
-}
-
-// Every name the model can fail: ModelCore::ShouldFail's callers and the firewall's.
+// Every name the model can fail.
 inline const std::set<std::string>& AllFallibleNames() {
   static const std::set<std::string> names = [] {
-    std::set<std::string> all = {
-        "AdjustTokenPrivileges", "AllocateAndInitializeSid", "AppendFile", "CertFindCertificateInStore",
-        "CertGetCertificateChain", "CryptVerifySignature",
-        "CertGetNameStringA", "CheckTokenMembership", "CloseHandle:file", "ControlService", "CopyFileA",
-        "CreateDirectoryA", "CreateFileA:read", "CreateFileA:write", "CreateFileW:folder", "CreateFileW:new", "CreateServiceA", "CryptDecodeObject:signer",
-        "CryptDecodeObject:time", "CryptMsgGetParam", "CryptQueryObject", "DeleteFileA", "DeleteService",
-        "EnumProcessModules", "EnumProcesses", "FormatMessageA", "GetFileAttributesA", "GetFileAttributesA:dir", "GetFileAttributesW", "GetNamedSecurityInfoA",
-        "GetSystemDirectoryA", "IsWow64Process", "LookupPrivilegeValueA", "MoveFileExA", "MoveFileExA:reboot",
-        "OpenProcess", "OpenProcessToken", "OpenSCManagerA", "OpenServiceA", "QueryServiceStatus",
-        "RemoveDirectoryA", "RtlGenRandom", "StartServiceA", "WriteFile", "RegOpenKeyExA", "RegCreateKeyA", "RegQueryValueExA",
-        "RegSetValueExA", "RegDeleteValueA", "RegDeleteKeyA", "WSAStartup", "socket", "ioctlsocket",
-        "setsockopt", "bind", "sendto", "recvfrom"};
-    all.insert(FirewallCalls().begin(), FirewallCalls().end());
+    std::set<std::string> all;
+    for (const model::ModelCall& call : model::ModelCalls())
+      if (call.kind != model::CallKind::Recorded) all.emplace(call.name);
     return all;
   }();
   return names;
 }
 
-inline bool IsFallible(const std::string& call) { return NeverFailing().count(call) == 0; }
+inline bool IsFallible(const std::string& call) { return AllFallibleNames().count(call) != 0; }
 
 inline bool IsSocketCall(const std::string& call) {
-  static const std::set<std::string> names = {"WSAStartup", "socket", "ioctlsocket", "setsockopt",
-                                              "bind",       "sendto", "recvfrom"};
+  static const std::set<std::string> names = CallsOfKind(model::CallKind::Socket);
   return names.count(call) != 0;
 }
 
@@ -94,7 +68,8 @@ constexpr HResult kAccessDeniedHr = static_cast<HResult>(0x80070005);
 
 // A representative error for each kind of call.
 inline std::uint32_t ErrorFor(const std::string& call) {
-  if (FirewallCalls().count(call) != 0) return static_cast<std::uint32_t>(kAccessDeniedHr);
+  static const std::set<std::string> comCalls = CallsOfKind(model::CallKind::Com);
+  if (comCalls.count(call) != 0) return static_cast<std::uint32_t>(kAccessDeniedHr);
   if (IsSocketCall(call)) return 10050;                                    // WSAENETDOWN
   if (call == "RegOpenKeyExA" || call == "RegQueryValueExA") return 2;     // ERROR_FILE_NOT_FOUND
   return 5;                                                                // ERROR_ACCESS_DENIED

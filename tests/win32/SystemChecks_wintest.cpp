@@ -1,6 +1,6 @@
 // The system checks (support/SystemChecks) against Windows, run under Wine:
-// always elevated, every privilege held. Child processes run the body of
-// ChildProcess.Run in platform/win32/System_wintest.cpp.
+// always elevated, every privilege held. Child processes are copies of the
+// test program run as the child "process" of platform/win32/System_wintest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,10 +2,11 @@
 # What the install, uninstall and service-test scripts share: the build's
 # files, a fresh prefix that trusts the stand-in suite's test root, the setup
 # log, the registry as a 32-bit program sees it, and the expected transcript
-# lines. Source it after lib.sh:
+# lines. It brings lib.sh along; a script begins:
 #
-#   . "$here/lib.sh"; . "$here/install_lib.sh"
-#   gw_build_files "$1" || exit 2
+#   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+#   . "$here/install_lib.sh"
+#   gw_begin "$@"                # strict mode, the build's files from $1
 #   gw_prefix 32 || ...          # in the shell that sourced lib.sh
 #
 # Paths as the program sees them: GetSystemDirectoryA gives C:\windows\system32
@@ -13,11 +14,16 @@
 # (wine_sysdir) while system32\LogFiles is exempt from the redirection.
 
 GW_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+declare -F t_ok >/dev/null || . "$GW_LIB_DIR/lib.sh"
 GW_WIN_SYSDIR='C:\windows\system32'
 GW_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\GlintwatchSvc'
 GW_SERVICES_KEY='HKLM\System\CurrentControlSet\Services'
 # Generous: an unattended install or uninstall takes seconds, the tests about a minute.
 GW_RUN_TIMEOUT=${GW_RUN_TIMEOUT:-120}
+# The unattended install with its tests, and the one without them.
+GW_INSTALL_AND_TEST=(-i --no-display --i-accept-the-gw-eula)
+GW_INSTALL=("${GW_INSTALL_AND_TEST[@]}" --skip-tests)
 
 # gw_build_files <build-dir>: sets GW_BUILD_DIR, GW_EXE, GW_SIGNING, GW_PAYLOAD
 # (empty when the build packs the genuine suite) and GW_ARTIFACTS.
@@ -34,6 +40,15 @@ gw_build_files() {
   for f in "$GW_EXE" "$GW_SIGNING/trustroot.exe" "$GW_SIGNING/root.der"; do
     [ -f "$f" ] || { echo "missing $f (build with scripts/build-all.sh)"; return 1; }
   done
+}
+
+# gw_begin "$@": the start of a script whose first argument is the Windows
+# build folder: strict mode, then the build's files (gw_build_files); without
+# the folder, or with one that is not there, the script ends with 2.
+gw_begin() {
+  set -uo pipefail
+  [ $# -ge 1 ] || { echo "usage: $(basename "$0") <build-dir>"; exit 2; }
+  gw_build_files "$1" || exit 2
 }
 
 # Host path as a Windows program sees it (drive Z: is the host's root).

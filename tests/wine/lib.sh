@@ -359,6 +359,17 @@ wine_reg_query() {
   return "$rc"
 }
 
+# gw_win32_tests <build-dir>: sets GW_WIN32_TESTS to the Windows-side test
+# program of that build; without one, fails, sums up and ends the script (call
+# it directly, never inside $(...)).
+gw_win32_tests() {
+  GW_WIN32_TESTS=$(find "$1" -name gw_win32_tests.exe -type f | head -n 1)
+  [ -n "$GW_WIN32_TESTS" ] && return 0
+  t_fail "gw_win32_tests.exe found under $1 (cmake --build $1 --target gw_win32_tests)"
+  t_summary
+  exit 1
+}
+
 # Ends everything this shell started; safe to call more than once.
 wine_cleanup() {
   local p pid

@@ -16,12 +16,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:?usage: run_win32_tests.sh <build-dir> [gtest arguments]}
 shift
 build=$(cd "$build" && pwd)
-exe=$(find "$build" -name gw_win32_tests.exe -type f | head -n 1)
-if [ -z "$exe" ]; then
-  t_fail "gw_win32_tests.exe found under $build (cmake --build $build --target gw_win32_tests)"
-  t_summary
-  exit 1
-fi
+gw_win32_tests "$build"
+exe=$GW_WIN32_TESTS
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 

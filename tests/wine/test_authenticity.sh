@@ -5,8 +5,9 @@
 #     stand-in GlntWchA.exe, or any program of the build) checked by
 #     gw_win32_tests.exe, first without and then with the test root trusted;
 #  2. unattended installs by builds whose GlntWchA.exe carries a forged
-#     signature (target gw_forged_installers, built here when missing): each
-#     stops at the authenticity step with exit code 7 and leaves no service;
+#     signature (target gw_forged_installers, built here when missing; all in
+#     the first prefix, one in the other): each stops at the authenticity step
+#     with exit code 7 and leaves no service;
 #     the genuine build, as a control, passes the same step, and so does a
 #     build whose GlntWchA.exe is signed the way a real publisher's is
 #     (intermediate CA, SHA-1 time-stamping certificate; ECDSA time stamp).
@@ -26,13 +27,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 build=${1:?usage: test_authenticity.sh <build-dir>}
 build=$(cd "$build" && pwd)
-exe=$(find "$build" -name gw_win32_tests.exe -type f | head -n 1)
+gw_win32_tests "$build"
+exe=$GW_WIN32_TESTS
 signing=$build/signing
 input=$(find "$build" -path '*standin*' -name GlntWchA.exe -type f | head -n 1)
 [ -n "$input" ] || input=$signing/trustroot.exe
 for need in "$exe" "$signing/make-fixtures.sh" "$signing/trustroot.exe" "$input"; do
   if [ -z "$need" ] || [ ! -f "$need" ]; then
-    t_fail "found ${need:-gw_win32_tests.exe} (build gw_win32_tests and gw_signing_files in $build)"
+    t_fail "found $need (build gw_signing_files in $build)"
     t_summary
     exit 1
   fi
@@ -122,20 +124,30 @@ refused_log() {
   gw_step "Extracting GlntWchA service" OK
   gw_step "Verifying service authenticity" ERROR
 }
+# Each forgery's verdict is shown in both prefixes by the fixture tests above;
+# how the installer takes a refusal is the same for every forgery. So every
+# forged installer runs in the first prefix, and one in each other.
+first_bits=
 for bits in ${GW_AUTH_BITS:-32 64}; do
   [ -n "$forgeries" ] || break
+  if [ -z "$first_bits" ]; then
+    first_bits=$bits
+    in_prefix=$forgeries
+  else
+    in_prefix=${forgeries%% *}
+  fi
   (
     . "$here/lib.sh"
     gw_prefix "$bits" || { t_fail "$bits-bit prefix"; exit 1; }
     expected=$(refused_log; echo x)
     expected=${expected%x}
-    for name in $forgeries; do
+    for name in $in_prefix; do
       program=$build/forged/$name/gwsvc.exe
       if [ ! -f "$program" ]; then
         t_fail "$bits-bit $name: $program built"
         continue
       fi
-      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula >/dev/null 2>&1
+      wine_run "$GW_RUN_TIMEOUT" "$program" "${GW_INSTALL_AND_TEST[@]}" >/dev/null 2>&1
       t_eq 7 "$WINE_RC" "$bits-bit $name: unattended install exits 7"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
       gw_check_log "$bits-bit $name: install stops at the authenticity step" "$expected" 7
@@ -143,7 +155,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
       t_eq MISSING "$(gw_service_state GlntWchA)" "$bits-bit $name: no GlntWchA service"
     done
     # The control: the genuine program passes the same step in the same prefix.
-    gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+    gw_setup "${GW_INSTALL[@]}"
     t_eq 0 "$WINE_RC" "$bits-bit genuine build: unattended install exits 0"
     if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then
       t_ok "$bits-bit genuine build: authenticity OK"
@@ -157,7 +169,7 @@ for bits in ${GW_AUTH_BITS:-32 64}; do
         t_fail "$bits-bit $name: $program built"
         continue
       fi
-      wine_run "$GW_RUN_TIMEOUT" "$program" -i --no-display --i-accept-the-gw-eula --skip-tests >/dev/null 2>&1
+      wine_run "$GW_RUN_TIMEOUT" "$program" "${GW_INSTALL[@]}" >/dev/null 2>&1
       t_eq 0 "$WINE_RC" "$bits-bit $name: unattended install exits 0"
       cp "$GW_LOG" "$artifacts/authenticity-install-$name-$bits.log" 2>/dev/null
       if gw_log_body | grep -qxF "$(gw_step "Verifying service authenticity" OK)"; then

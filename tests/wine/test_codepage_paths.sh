@@ -10,15 +10,11 @@
 #
 # The locale is built with localedef into a folder of this test's own
 # (LOCPATH); nothing of the system's locales is changed.
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_codepage_paths.sh <build-dir>}" || exit 2
+gw_begin "$@"
 
 locales=$(mktemp -d "${TMPDIR:-/tmp}/gw-locales.XXXXXX")
 trap 'rm -rf "$locales"' EXIT
@@ -52,7 +48,7 @@ for bits in 32 64; do
   mkdir -p "$c/$downloads" "$c/$game_unix"
   cp "$GW_EXE" "$c/$downloads/$program"
 
-  wine_run "$GW_RUN_TIMEOUT" "C:\\$downloads\\$program" -i --no-display --i-accept-the-gw-eula --skip-tests \
+  wine_run "$GW_RUN_TIMEOUT" "C:\\$downloads\\$program" "${GW_INSTALL[@]}" \
     --install-dlls "$game" >/dev/null 2>&1
   t_eq 0 "$WINE_RC" "$bits-bit: install from $program into $game exits 0"
   cp "$GW_LOG" "$GW_ARTIFACTS/codepage-install-$bits.log" 2>/dev/null

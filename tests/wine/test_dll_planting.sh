@@ -22,15 +22,11 @@
 #     load order (no overrides).
 #
 #   tests/wine/test_dll_planting.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_dll_planting.sh <build-dir>}" || exit 2
+gw_begin "$@"
 
 # The DLLs runs of gwsvc.exe load besides its static imports (WINEDEBUG=+loaddll,
 # Wine 8.0, both prefixes): the toolkit's and the system's own run-time loads,
@@ -124,7 +120,7 @@ for bits in 32 64; do
   # --- an unattended install, client files into a game folder -----------------
   game=$WINEPREFIX/drive_c/Games/Some\ Game
   mkdir -p "$game"
-  wine_run "$GW_RUN_TIMEOUT" "$setup" -i --no-display --i-accept-the-gw-eula --install-dlls "$GAME_WIN" \
+  wine_run "$GW_RUN_TIMEOUT" "$setup" "${GW_INSTALL_AND_TEST[@]}" --install-dlls "$GAME_WIN" \
     >/dev/null 2>"$errlog.run"
   t_eq 0 "$WINE_RC" "$bits-bit: unattended install exits with 0"
   t_contains "$GW_LOG" "Verifying service authenticity" "$bits-bit: install log written"
@@ -147,7 +143,7 @@ for bits in 32 64; do
   # No override: Wine then still takes some names from the program's folder
   # (shcore and msftedit were, before the hardening).
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  wine_run "$GW_RUN_TIMEOUT" "$setup" -i --no-display --i-accept-the-gw-eula >/dev/null 2>"$errlog.run"
+  wine_run "$GW_RUN_TIMEOUT" "$setup" "${GW_INSTALL_AND_TEST[@]}" >/dev/null 2>"$errlog.run"
   t_eq 0 "$WINE_RC" "$bits-bit: unattended install with Wine's own load order exits with 0"
   no_markers "$bits-bit install with Wine's own load order" "$errlog.run"
   cat "$errlog.run" >>"$errlog"

@@ -24,16 +24,11 @@
 #                     client file is replaced.
 #
 #   tests/wine/test_install.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_install.sh <build-dir>}" || exit 2
-INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
+gw_begin "$@"
 # A game folder with blanks in its name, as the program and the host see it.
 GAME_WIN='C:\Games\Quillbarrow Game'
 GAME_REL='Games/Quillbarrow Game'
@@ -154,7 +149,7 @@ run_prefix() {
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
 
   # First install on a clean system.
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: first install exits with 0"
   # A program that never ends would make every further run wait as long.
   [ "$WINE_RC" != 124 ] || { wine_cleanup; return; }
@@ -170,7 +165,7 @@ run_prefix() {
   fi
 
   # Over the installed suite: the old service is stopped and replaced.
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: second install exits with 0"
   gw_check_log "$bits-bit second install" "$(gw_expected_install "Found - OK")"
   check_service "$bits-bit second install"
@@ -178,7 +173,7 @@ run_prefix() {
   # Client files into a game folder whose name has blanks.
   game=$WINEPREFIX/drive_c/$GAME_REL
   mkdir -p "$game"
-  gw_setup "${INSTALL[@]}" --install-dlls "$GAME_WIN"
+  gw_setup "${GW_INSTALL[@]}" --install-dlls "$GAME_WIN"
   t_eq 0 "$WINE_RC" "$bits-bit: install with --install-dlls exits with 0"
   gw_check_log "$bits-bit install-dlls" \
     "$(gw_expected_install "Found - OK" dlls "$(gw_unsafe_folder_line "$GAME_WIN")")"
@@ -195,7 +190,7 @@ run_prefix() {
   check_service "$bits-bit install-dlls"
 
   # A folder every signed-in user can write: copied there, not registered.
-  gw_setup "${INSTALL[@]}" --uninstaller-path 'C:\Users\Public'
+  gw_setup "${GW_INSTALL[@]}" --uninstaller-path 'C:\Users\Public'
   t_eq 0 "$WINE_RC" "$bits-bit: install with --uninstaller-path C:\\Users\\Public exits with 0"
   gw_check_log "$bits-bit uninstaller-path Public" \
     "$(gw_expected_install "Found - OK" "" "$(gw_unsafe_folder_line 'C:\Users\Public')")"
@@ -205,7 +200,7 @@ run_prefix() {
 
   # A folder that does not exist: the entry's install location is where the
   # copy really went.
-  gw_setup "${INSTALL[@]}" --uninstaller-path 'C:\NoSuchDir'
+  gw_setup "${GW_INSTALL[@]}" --uninstaller-path 'C:\NoSuchDir'
   t_eq 0 "$WINE_RC" "$bits-bit: install with --uninstaller-path C:\\NoSuchDir exits with 0"
   t_eq "REG_SZ $GW_WIN_UNINSTALL_DIR" "$(gw_reg_value "$GW_UNINSTALL_KEY" InstallLocation)" \
     "$bits-bit uninstaller-path NoSuchDir: InstallLocation is the system directory"
@@ -220,7 +215,7 @@ run_prefix() {
   done
   rm -f "$game/gw/gwns_c.dat"
   printf 'cl_glintwatch 0\r\nfov 90\r\n' >"$game/gw/gwclgame.cfg"
-  gw_setup "${INSTALL[@]}" --install-dlls "$GAME_WIN" --install-nooverwrite
+  gw_setup "${GW_INSTALL[@]}" --install-dlls "$GAME_WIN" --install-nooverwrite
   t_eq 0 "$WINE_RC" "$bits-bit: install with --install-nooverwrite exits with 0"
   gw_check_log "$bits-bit install-nooverwrite" \
     "$(gw_expected_install "Found - OK" dlls "$(gw_unsafe_folder_line "$GAME_WIN")")"
@@ -237,7 +232,7 @@ run_prefix() {
   check_config "$bits-bit install-nooverwrite" "$game/gw"
 
   # And without it, every client file is replaced.
-  gw_setup "${INSTALL[@]}" --install-dlls "$GAME_WIN"
+  gw_setup "${GW_INSTALL[@]}" --install-dlls "$GAME_WIN"
   t_eq 0 "$WINE_RC" "$bits-bit: install over changed client files exits with 0"
   check_client_files "$bits-bit reinstall-dlls" "$game/gw"
 

@@ -20,16 +20,12 @@
 #                     directory.
 #
 #   tests/wine/test_planted_links.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_planted_links.sh <build-dir>}" || exit 2
-INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests --no-uninstall)
+gw_begin "$@"
+INSTALL=("${GW_INSTALL[@]}" --no-uninstall)
 
 # install_into <windows game folder>: one unattended install with client files.
 install_into() { gw_setup "${INSTALL[@]}" --install-dlls "$1"; }
@@ -137,7 +133,7 @@ for bits in 32 64; do
     else
       ln "$c/windows/system.ini" "$c/Games/Q2-$kind/gwsvc.exe"
     fi
-    gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests --install-dlls "C:\\Games\\Q2-$kind"
+    gw_setup "${GW_INSTALL[@]}" --install-dlls "C:\\Games\\Q2-$kind"
     t_eq 0 "$WINE_RC" "$what: exit code"
     system_ini_kept "$what"
     t_eq "REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u" \

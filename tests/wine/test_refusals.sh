@@ -20,16 +20,11 @@
 #     the last resort's exit code 8 and its log line, never waiting on a box.
 #
 #   tests/wine/test_refusals.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_refusals.sh <build-dir>}" || exit 2
-INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
+gw_begin "$@"
 # Non-ASCII arguments reach the program as the Unix locale spells them.
 export LC_ALL=C.UTF-8
 
@@ -65,7 +60,7 @@ check_kept() {
 # refused <what> <game folder as given> [host folder that must stay without a copy]
 refused() {
   local what=$1 folder=$2 host=${3:-}
-  gw_setup "${INSTALL[@]}" --install-dlls "$folder"
+  gw_setup "${GW_INSTALL[@]}" --install-dlls "$folder"
   t_eq 6 "$WINE_RC" "$what: exit code 6"
   # Every folder that cannot take the client files reads the same.
   log_has "ERROR - Install drectory doesn't exist" "$what: the client files' line"
@@ -91,7 +86,7 @@ run_prefix() {
   printf 'a file\n' >"$games/notes.txt"
   printf 'not a folder\n' >"$games/Broken/gw"
 
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: first install exits with 0"
   [ "$WINE_RC" = 0 ] || { wine_cleanup; return; }
   check_kept "$bits-bit first install"
@@ -103,7 +98,7 @@ run_prefix() {
   refused "$bits-bit gw is a file" 'C:\Games\Broken' "$games/Broken"
 
   # The un-installer falls back to the system directory.
-  gw_setup "${INSTALL[@]}" --uninstaller-path 'C:\Typo'
+  gw_setup "${GW_INSTALL[@]}" --uninstaller-path 'C:\Typo'
   t_eq 0 "$WINE_RC" "$bits-bit missing un-installer folder: exit code 0"
   t_eq "$ENTRY" "$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)" \
     "$bits-bit missing un-installer folder: the entry names the system directory's copy"
@@ -112,7 +107,7 @@ run_prefix() {
     "$bits-bit missing un-installer folder: the log says so"
 
   # A code page 1252 name is read exactly.
-  gw_setup "${INSTALL[@]}" --install-dlls 'C:\Spiele\Größe'
+  gw_setup "${GW_INSTALL[@]}" --install-dlls 'C:\Spiele\Größe'
   t_eq 0 "$WINE_RC" "$bits-bit Größe: exit code 0"
   check_config "$bits-bit Größe" "$WINEPREFIX/drive_c/Spiele/Größe/gw"
   [ -f "$WINEPREFIX/drive_c/Spiele/Größe/gwsvc.exe" ] && t_ok "$bits-bit Größe: un-installer copy there" ||
@@ -135,7 +130,7 @@ run_prefix() {
   cp "$GW_LOG" "$WINEPREFIX/gw-log-before.txt"
   mkdir -p "$WINEPREFIX/drive_c/游戏"
   wine_watch_maps "$WINEPREFIX/gw-maps.txt"
-  gw_setup "${INSTALL[@]}" --install-dlls 'C:\游戏'
+  gw_setup "${GW_INSTALL[@]}" --install-dlls 'C:\游戏'
   wine_watch_stop
   t_eq 2 "$WINE_RC" "$bits-bit CJK folder: exit code 2"
   t_eq 0 "$(wine_maps "$WINEPREFIX/gw-maps.txt")" "$bits-bit CJK folder: no box"
@@ -157,7 +152,7 @@ run_prefix() {
   # never waits on a box: read in bounded pieces (0), or the last resort (8).
   mkdir -p "$games/Huge/gw"
   truncate -s 1500M "$games/Huge/gw/gwclgame.cfg"
-  gw_setup "${INSTALL[@]}" --install-dlls 'C:\Games\Huge'
+  gw_setup "${GW_INSTALL[@]}" --install-dlls 'C:\Games\Huge'
   case $WINE_RC in
     0) t_ok "$bits-bit huge gwclgame.cfg: exit code 0" ;;
     8) t_ok "$bits-bit huge gwclgame.cfg: exit code 8"
@@ -166,7 +161,7 @@ run_prefix() {
     *) t_fail "$bits-bit huge gwclgame.cfg: exit code 0 or 8, no wait (got $WINE_RC)" ;;
   esac
   rm -rf "$games/Huge"
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: plain install afterwards exits with 0"
   ENTRY="REG_EXPAND_SZ \"$GW_WIN_UNINSTALL_DIR\\gwsvc.exe\" -u"
 
@@ -176,7 +171,7 @@ run_prefix() {
     thumb=$(openssl x509 -inform der -in "$GW_SIGNING/root.der" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
     timeout -k 5 30 wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" /f \
       >/dev/null 2>&1
-    gw_setup "${INSTALL[@]}"
+    gw_setup "${GW_INSTALL[@]}"
     t_eq 7 "$WINE_RC" "$bits-bit bad signature: exit code 7"
     log_has "$(gw_step "Verifying service authenticity" ERROR)" "$bits-bit bad signature: the log says why"
     check_kept "$bits-bit bad signature"

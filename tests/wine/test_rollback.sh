@@ -11,16 +11,11 @@
 #     the suite restored and running.
 #
 #   tests/wine/test_rollback.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_rollback.sh <build-dir>}" || exit 2
-INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
+gw_begin "$@"
 GAME='C:\Games\Quillbarrow'
 RESTORED_NEW='Glintwatch service restored: GlntWchA runs from the new GlntWchA.exe'
 
@@ -50,13 +45,13 @@ if ! gw_prefix 32; then
 fi
 games=$WINEPREFIX/drive_c/Games
 mkdir -p "$games/Quillbarrow"
-gw_setup "${INSTALL[@]}" --install-dlls "$GAME"
+gw_setup "${GW_INSTALL[@]}" --install-dlls "$GAME"
 t_eq 0 "$WINE_RC" "first install with client files exits with 0"
 check_running "first install"
 
 # --- gwclgame.cfg held, nothing shared ---------------------------------------
 if gw_hold "$GAME\\gw\\gwclgame.cfg" none; then
-  gw_setup "${INSTALL[@]}" --install-dlls "$GAME"
+  gw_setup "${GW_INSTALL[@]}" --install-dlls "$GAME"
   t_eq 6 "$WINE_RC" "configuration held: exit code 6"
   log_has 'ERROR - Failed to open "gwclgame.cfg"' "configuration held: the configuration's line"
   log_ends_with "$RESTORED_NEW" "configuration held: the log ends saying the suite was restored"
@@ -69,7 +64,7 @@ fi
 
 # --- the earlier GlntWchA.exe held without delete sharing ------------------------
 if gw_hold "$GW_WIN_SYSDIR\\GlntWchA.exe" read; then
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "earlier GlntWchA.exe held: exit code 0"
   log_has "$(gw_step "Extracting GlntWchA service" "IN USE")" "earlier GlntWchA.exe held: the extraction says so"
   log_has '  The earlier GlntWchA.exe cannot be replaced and stays in place (error ' \
@@ -86,7 +81,7 @@ fi
 if [ "$(id -u)" = 0 ]; then
   mkdir -p "$games/Full"
   if mount -t tmpfs -o size=48k tmpfs "$games/Full"; then
-    gw_setup "${INSTALL[@]}" --install-dlls 'C:\Games\Full'
+    gw_setup "${GW_INSTALL[@]}" --install-dlls 'C:\Games\Full'
     t_eq 6 "$WINE_RC" "full drive: exit code 6"
     log_ends_with "$RESTORED_NEW" "full drive: the log ends saying the suite was restored"
     check_running "full drive"

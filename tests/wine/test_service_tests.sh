@@ -22,15 +22,11 @@
 #                  and the system's error.
 #
 #   tests/wine/test_service_tests.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_service_tests.sh <build-dir>}" || exit 2
+gw_begin "$@"
 [ -n "$GW_PAYLOAD" ] || { echo "needs the stand-in suite (its services' replies are part of the transcript)"; exit 2; }
 # The tests wait about half a minute by design (pauses, driver polls).
 GW_RUN_TIMEOUT=${GW_RUN_TIMEOUT:-300}
@@ -134,7 +130,7 @@ if len(template) != len(actual):
 unattended() {
   local bits=$1 lead
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return 1; }
-  gw_setup -i --no-display --i-accept-the-gw-eula
+  gw_setup "${GW_INSTALL_AND_TEST[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: install and tests exit with 0"
   # The install's closing text runs straight into the tests' banner.
   lead='Please click "Next" to test the Glintwatch services.'
@@ -289,7 +285,7 @@ killed_run() {
   local copy body extracted
   copy=$(wine_appdata)/GlntWchB.exe
   rm -f "$GW_LOG"
-  wine_run_bg "$GW_EXE" -i --no-display --i-accept-the-gw-eula
+  wine_run_bg "$GW_EXE" "${GW_INSTALL_AND_TEST[@]}"
   if waits 120 log_says "GlntWchB started."; then
     kill -KILL "$WINE_PID" 2>/dev/null
     wait "$WINE_PID" 2>/dev/null

@@ -10,7 +10,7 @@
 #      or nothing at all (a one-byte "l"): each is answered "l0" and counted,
 #      the program never runs, no GlntWchB entry appears, and GlntWchA goes
 #      on serving other requesters at once;
-#   3. the next test run ("&Test Services" on the choice page) shows
+#   3. (in the 64-bit prefix) the next test run ("&Test Services" on the choice page) shows
 #      "WARNING:2" in GlntWchA's version, and, as the attacker replaces the
 #      test copy of GlntWchB.exe right after setup unpacked it, gets "l0":
 #      "Load FAILED", GlntWchA's log is shown, the run counts as failed and
@@ -24,15 +24,11 @@
 #      talks to it on its new port, never to the impostor.
 #
 #   tests/wine/test_spoofed_requests.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_spoofed_requests.sh <build-dir>}" || exit 2
+gw_begin "$@"
 [ -n "$GW_PAYLOAD" ] || { echo "needs the stand-in suite"; exit 2; }
 tools=$GW_BUILD_DIR/standin-tools
 for f in "$tools/svcctl.exe" "$tools/marker.exe" "$GW_PAYLOAD/GlntWchB.exe" "$GW_PAYLOAD/GlntWchK.sys"; do
@@ -41,6 +37,9 @@ done
 # A test run in which GlntWchB does not start waits out its reply and driver
 # time-outs: about two and a half minutes.
 FAILING_RUN_TIMEOUT=300
+# What that run shows (GlntWchA checks the file it is asked to start, in the
+# user's AppData) does not depend on the prefix: it runs in one of the two.
+REPLACED_COPY_BITS=64
 WIZARD_TITLE="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 3"
 KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
@@ -56,30 +55,6 @@ osslsigncode remove-signature -in "$GW_PAYLOAD/GlntWchK.sys" -out "$work/unsigne
 
 # shellcheck source=standin_lib.sh
 . "$here/standin_lib.sh"
-# ask <port> <payload> [wait-seconds]: one datagram from another process (a
-# fresh loopback socket on the host; Wine uses the host's network stack);
-# prints the service's reply (datagrams from elsewhere are skipped) or TIMEOUT.
-ask() {
-  /usr/bin/python3 - "$@" <<'EOF'
-import socket, sys, time
-port, payload = int(sys.argv[1]), sys.argv[2].encode("latin-1")
-wait = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-s.sendto(payload, ("127.0.0.1", port))
-end = time.monotonic() + wait
-while wait > 0:
-    s.settimeout(max(end - time.monotonic(), 0.001))
-    try:
-        data, sender = s.recvfrom(65535)
-    except (socket.timeout, BlockingIOError):
-        print("TIMEOUT")
-        break
-    if sender == ("127.0.0.1", port):
-        print(data.decode("latin-1"))
-        break
-EOF
-}
 marker_ran() { if [ -e "$WINEPREFIX/drive_c/gw-marker.txt" ]; then echo yes; else echo no; fi; }
 log_has() { gw_log_body | grep -qxF -- "$1"; }
 
@@ -97,58 +72,12 @@ replace_test_copy() {
   done
 }
 
-attack() {
-  local bits=$1 appdata win_appdata port_a port_b instance_b swapper
-  gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return 1; }
-
-  # 1. The normal install and tests.
-  gw_setup -i --no-display --i-accept-the-gw-eula
-  t_eq 0 "$WINE_RC" "$bits-bit: install and tests exit with 0"
-  if log_has "  Load SUCCESSFUL." && ! gw_log_body | grep -q 'WARNING:'; then
-    t_ok "$bits-bit: the tests start GlntWchB and show no warning"
-  else
-    t_fail "$bits-bit: the tests start GlntWchB and show no warning"
-  fi
-
-  appdata=$(wine_appdata)
-  win_appdata="C:\\users\\$(id -un)\\AppData\\Roaming"
-  # The test copy is gone, and no service entry names it: a program put in
-  # its place does not run when an administrator starts GlntWchB by name.
-  t_eq MISSING "$(svc state GlntWchB)" "$bits-bit: after the tests no GlntWchB entry is left"
-  cp "$GW_BUILD_DIR/standin-tools/marker.exe" "$appdata/GlntWchB.exe"
-  svc start GlntWchB >/dev/null 2>&1
-  sleep 2
-  t_eq no "$(marker_ran)" "$bits-bit: a program put at the test copy's path does not run as GlntWchB"
-  rm -f "$appdata/GlntWchB.exe"
-
-  mkdir -p "$appdata/evil"
-  cp "$GW_BUILD_DIR/standin-tools/marker.exe" "$appdata/evil/marker.exe"
-  cp "$GW_PAYLOAD/gwcl.dll" "$appdata/evil/gwcl.dll"
-  port_a=$(reg_dword "$KEY_A" Port)
-  port_a=${port_a:-0}
-  instance_b=$(reg_dword "$KEY_B" Instance)
-
-  # 2. Spoofed start requests: the attacker's program, a file the publisher
-  # signed that is no GlntWchB, and a one-byte "l".
-  t_eq l0 "$(ask "$port_a" "l$win_appdata\\evil\\marker.exe")" \
-    "$bits-bit: spoofed start request for an unsigned program gives l0"
-  t_eq l0 "$(ask "$port_a" "l$win_appdata\\evil\\gwcl.dll")" \
-    "$bits-bit: spoofed start request for the publisher's client library gives l0"
-  t_eq l0 "$(ask "$port_a" l)" "$bits-bit: a one-byte start request gives l0"
-  sleep 2
-  t_eq no "$(marker_ran)" "$bits-bit: the unsigned program did not run"
-  t_eq "MISSING $instance_b" "$(svc state GlntWchB) $(reg_dword "$KEY_B" Instance)" \
-    "$bits-bit: no GlntWchB was registered or started"
-  t_eq "GlntWchA 1031 (stand-in) WARNING:3" "$(ask "$port_a" v)" "$bits-bit: GlntWchA counted the three refusals"
-  # GlntWchA is not held back for anyone: the genuine file starts at once.
-  cp "$GW_PAYLOAD/GlntWchB.exe" "$appdata/evil/GlntWchB.exe"
-  t_eq l1 "$(ask "$port_a" "l$win_appdata\\evil\\GlntWchB.exe")" \
-    "$bits-bit: right after the refusals a start request for the genuine file gives l1"
-  # GlntWchB runs from the attacker's copy, but its entry names the installed one.
-  case $(svc config GlntWchB | tr 'A-Z' 'a-z') in
-    *'path=c:\windows\'*'\glntwchb.exe') t_ok "$bits-bit: GlntWchB's entry names the installed copy, not the request's" ;;
-    *) t_fail "$bits-bit: GlntWchB's entry names the installed copy, not the request's ($(svc config GlntWchB))" ;;
-  esac
+# The next test run ("&Test Services" on the choice page), with the test copy
+# of GlntWchB.exe replaced right after setup unpacked it. Runs inside attack
+# (its bits, appdata, win_appdata and port_a; port_a is GlntWchA's new port
+# afterwards).
+replaced_copy_run() {
+  local instance_b swapper
   instance_b=$(reg_dword "$KEY_B" Instance)
   # A new GlntWchA starts its count anew: the test run below must not meet the
   # warning box (3 or more) before its start request.
@@ -161,7 +90,6 @@ attack() {
   ask "$port_a" "l$win_appdata\\evil\\marker.exe" >/dev/null
   ask "$port_a" l >/dev/null
 
-  # 3. The next test run, with the test copy replaced under it.
   replace_test_copy "$appdata/GlntWchB.exe" "$work/tampered.exe" >"$work/swap-$bits" &
   swapper=$!
   wine_run_bg "$GW_EXE"
@@ -212,6 +140,64 @@ attack() {
   t_eq "GlntWchA 1031 (stand-in) WARNING:3" "$(ask "$port_a" v)" "$bits-bit: GlntWchA counted the run's refusal too"
   timeout -k 5 30 wine taskkill /f /im gwsvc.exe >/dev/null 2>&1
   wine_wait 30
+}
+
+attack() {
+  local bits=$1 appdata win_appdata port_a port_b
+  gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return 1; }
+
+  # 1. The normal install and tests.
+  gw_setup "${GW_INSTALL_AND_TEST[@]}"
+  t_eq 0 "$WINE_RC" "$bits-bit: install and tests exit with 0"
+  if log_has "  Load SUCCESSFUL." && ! gw_log_body | grep -q 'WARNING:'; then
+    t_ok "$bits-bit: the tests start GlntWchB and show no warning"
+  else
+    t_fail "$bits-bit: the tests start GlntWchB and show no warning"
+  fi
+
+  appdata=$(wine_appdata)
+  win_appdata="C:\\users\\$(id -un)\\AppData\\Roaming"
+  # The test copy is gone, and no service entry names it: a program put in
+  # its place does not run when an administrator starts GlntWchB by name.
+  t_eq MISSING "$(svc state GlntWchB)" "$bits-bit: after the tests no GlntWchB entry is left"
+  cp "$GW_BUILD_DIR/standin-tools/marker.exe" "$appdata/GlntWchB.exe"
+  svc start GlntWchB >/dev/null 2>&1
+  sleep 2
+  t_eq no "$(marker_ran)" "$bits-bit: a program put at the test copy's path does not run as GlntWchB"
+  rm -f "$appdata/GlntWchB.exe"
+
+  mkdir -p "$appdata/evil"
+  cp "$GW_BUILD_DIR/standin-tools/marker.exe" "$appdata/evil/marker.exe"
+  cp "$GW_PAYLOAD/gwcl.dll" "$appdata/evil/gwcl.dll"
+  port_a=$(reg_dword "$KEY_A" Port)
+  port_a=${port_a:-0}
+  instance_b=$(reg_dword "$KEY_B" Instance)
+
+  # 2. Spoofed start requests: the attacker's program, a file the publisher
+  # signed that is no GlntWchB, and a one-byte "l".
+  t_eq l0 "$(ask "$port_a" "l$win_appdata\\evil\\marker.exe")" \
+    "$bits-bit: spoofed start request for an unsigned program gives l0"
+  t_eq l0 "$(ask "$port_a" "l$win_appdata\\evil\\gwcl.dll")" \
+    "$bits-bit: spoofed start request for the publisher's client library gives l0"
+  t_eq l0 "$(ask "$port_a" l)" "$bits-bit: a one-byte start request gives l0"
+  sleep 2
+  t_eq no "$(marker_ran)" "$bits-bit: the unsigned program did not run"
+  t_eq "MISSING $instance_b" "$(svc state GlntWchB) $(reg_dword "$KEY_B" Instance)" \
+    "$bits-bit: no GlntWchB was registered or started"
+  t_eq "GlntWchA 1031 (stand-in) WARNING:3" "$(ask "$port_a" v)" "$bits-bit: GlntWchA counted the three refusals"
+  # GlntWchA is not held back for anyone: the genuine file starts at once.
+  cp "$GW_PAYLOAD/GlntWchB.exe" "$appdata/evil/GlntWchB.exe"
+  t_eq l1 "$(ask "$port_a" "l$win_appdata\\evil\\GlntWchB.exe")" \
+    "$bits-bit: right after the refusals a start request for the genuine file gives l1"
+  # GlntWchB runs from the attacker's copy, but its entry names the installed one.
+  case $(svc config GlntWchB | tr 'A-Z' 'a-z') in
+    *'path=c:\windows\'*'\glntwchb.exe') t_ok "$bits-bit: GlntWchB's entry names the installed copy, not the request's" ;;
+    *) t_fail "$bits-bit: GlntWchB's entry names the installed copy, not the request's ($(svc config GlntWchB))" ;;
+  esac
+  # 3. (in one prefix) The next test run, with the test copy replaced under it.
+  if [ "$bits" = "$REPLACED_COPY_BITS" ]; then
+    replaced_copy_run || return 1
+  fi
 
   # 4. Load requests, with GlntWchB started from the genuine file.
   cp "$GW_PAYLOAD/GlntWchB.exe" "$appdata/evil/GlntWchB.exe"
@@ -237,7 +223,7 @@ attack() {
   stale=$(reg_dword "$KEY_B" Port)
   impostor "$stale" "$GW_LOG" "$impostor_log" &
   local impostor_pid=$!
-  gw_setup -i --no-display --i-accept-the-gw-eula
+  gw_setup "${GW_INSTALL_AND_TEST[@]}"
   kill "$impostor_pid" 2>/dev/null
   wait "$impostor_pid" 2>/dev/null
   cp "$GW_LOG" "$GW_ARTIFACTS/spoofed-impostor-$bits.log" 2>/dev/null

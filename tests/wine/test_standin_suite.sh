@@ -38,28 +38,6 @@ wine_fresh_prefix "$bits" >/dev/null || exit 2
 # shellcheck source=standin_lib.sh
 . "$here/standin_lib.sh"
 
-# ask <port> <payload> [wait-seconds] [source port]: sends one datagram from a
-# loopback socket (a fresh one, as setup does, unless a source port is given:
-# the same requester again) and prints "<sender port> <reply>" or TIMEOUT.
-# Wine uses the host's network stack, so the host can talk to the services.
-ask() {
-  /usr/bin/python3 - "$@" <<'EOF'
-import socket, sys
-port, payload = int(sys.argv[1]), sys.argv[2].encode("latin-1")
-wait = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
-source = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", source))
-s.sendto(payload, ("127.0.0.1", port))
-if wait > 0:
-    s.settimeout(wait)
-    try:
-        data, addr = s.recvfrom(1500)
-        print(addr[1], data.decode("latin-1"))
-    except socket.timeout:
-        print("TIMEOUT")
-EOF
-}
 
 KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
@@ -177,17 +155,17 @@ port_a=$(reg_dword "$KEY_A" Port)
 if [ -n "$port_a" ] && [ "$port_a" -gt 0 ]; then t_ok "GlntWchA publishes Port ($port_a)"; else t_fail "GlntWchA publishes Port"; fi
 port_a=${port_a:-0}
 
-t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask "$port_a" v)" "GlntWchA answers v from its port"
+t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask_sender "$port_a" v)" "GlntWchA answers v from its port"
 # Anything but an exact "v" or "l..." is not answered.
-t_eq TIMEOUT "$(ask "$port_a" vv 1)" "GlntWchA ignores an unknown request"
+t_eq TIMEOUT "$(ask_sender "$port_a" vv 1)" "GlntWchA ignores an unknown request"
 
 # --- the file check before and after the test root is trusted ----------------
 
 # Before: even the genuine GlntWchB chains to an unknown root. The refused
 # request is answered l0, counted, and leaves no service behind.
-t_eq "$port_a l0" "$(ask "$port_a" "l$path_b")" "start request before the root is trusted gives l0"
+t_eq "$port_a l0" "$(ask_sender "$port_a" "l$path_b")" "start request before the root is trusted gives l0"
 t_eq MISSING "$(svc state GlntWchB)" "refused start request creates no GlntWchB"
-t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:2" "$(ask "$port_a" v)" "version text counts the unknown request and the refused one"
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:2" "$(ask_sender "$port_a" v)" "version text counts the unknown request and the refused one"
 t_eq refused "$(trustcheck GlntWchB "$win_attack\\good.exe")" "file check refuses the genuine file before the root is trusted"
 timeout -k 5 30 wine "$signing/trustroot.exe" "Z:${signing//\//\\}\\root.der" >/dev/null 2>&1
 t_eq 0 "$?" "trustroot.exe adds the test root"
@@ -199,7 +177,7 @@ svc start GlntWchA >/dev/null
 t_eq "" "$(svc wait GlntWchA RUNNING 5000)" "GlntWchA restarts"
 port_a=$(reg_dword "$KEY_A" Port)
 port_a=${port_a:-0}
-t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask "$port_a" v)" "a new GlntWchA starts without warning"
+t_eq "$port_a GlntWchA 1031 (stand-in)" "$(ask_sender "$port_a" v)" "a new GlntWchA starts without warning"
 
 while read -r part path expect why; do
   t_eq "$expect" "$(trustcheck "$part" "$path")" "file check ($part): $why"
@@ -272,7 +250,7 @@ fi
 
 # Start requests from one requester (one source port), as setup sends them.
 me=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-t_eq "$port_a l1" "$(ask "$port_a" "l$path_b" 15 "$me")" "start request gives l1"
+t_eq "$port_a l1" "$(ask_sender "$port_a" "l$path_b" 15 "$me")" "start request gives l1"
 t_eq RUNNING "$(svc state GlntWchB)" "GlntWchB runs"
 t_contains "$logdir/GlntWchA.log" "created service GlntWchB: $path_b" "GlntWchB created on the given path"
 t_eq "RUNNING $installed_b" "$(entry_of_b)" "GlntWchB: own process, demand start, entry back on the installed copy"
@@ -280,19 +258,19 @@ instance1=$(reg_dword "$KEY_B" Instance)
 port_b=$(reg_dword "$KEY_B" Port)
 if [ -n "$instance1" ]; then t_ok "GlntWchB publishes Instance ($instance1)"; else t_fail "GlntWchB publishes Instance"; fi
 port_b=${port_b:-0}
-t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask "$port_b" v)" "GlntWchB answers v from its port"
-t_eq "$port_a l2" "$(ask "$port_a" "l$path_b" 15 "$me")" "a second start request from the same requester within 3 s gives l2"
+t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask_sender "$port_b" v)" "GlntWchB answers v from its port"
+t_eq "$port_a l2" "$(ask_sender "$port_a" "l$path_b" 15 "$me")" "a second start request from the same requester within 3 s gives l2"
 
 # --- GlntWchK through GlntWchB -----------------------------------------------
 
-t_eq "TIMEOUT" "$(ask "$port_b" "L$path_k" 0.5)" "load request sends no answer"
+t_eq "TIMEOUT" "$(ask_sender "$port_b" "L$path_k" 0.5)" "load request sends no answer"
 t_eq "" "$(svc wait GlntWchK RUNNING 10000)" "GlntWchK runs"
 t_eq "type=1 start=3 path=$path_k" "$(svc config GlntWchK)" "GlntWchK: kernel driver, demand start, given path"
 
 # --- re-pointing, refusals and the limits per requester --------------------
 
 # Another requester is not held back by the first one's start.
-t_eq "$port_a l1" "$(ask "$port_a" "l$path_b_spaced")" "another requester's start request within 3 s gives l1"
+t_eq "$port_a l1" "$(ask_sender "$port_a" "l$path_b_spaced")" "another requester's start request within 3 s gives l1"
 t_contains "$logdir/GlntWchA.log" "re-pointed service GlntWchB: \"$path_b_spaced\"" "existing GlntWchB re-pointed, path quoted"
 instance2=$(reg_dword "$KEY_B" Instance)
 if [ -n "$instance2" ] && [ "$instance2" != "$instance1" ]; then
@@ -302,7 +280,7 @@ else
 fi
 port_b=$(reg_dword "$KEY_B" Port)
 port_b=${port_b:-0}
-t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask "$port_b" v)" "new GlntWchB answers v"
+t_eq "$port_b GlntWchB 1031 (stand-in)" "$(ask_sender "$port_b" v)" "new GlntWchB answers v"
 entry_b="RUNNING $installed_b $instance2"
 
 # A refused request is answered at once, counted, touches nothing and sets no
@@ -310,7 +288,7 @@ entry_b="RUNNING $installed_b $instance2"
 # used to make GlntWchA ignore everyone for 10 s.
 sleep 3.2
 while read -r request why; do
-  t_eq "$port_a l0" "$(ask "$port_a" "$request" 15 "$me")" "$why gives l0"
+  t_eq "$port_a l0" "$(ask_sender "$port_a" "$request" 15 "$me")" "$why gives l0"
   t_eq "$entry_b" "$(entry_of_b) $(reg_dword "$KEY_B" Instance)" "$why leaves GlntWchB alone"
 done <<EOF
 l a one-byte start request
@@ -319,20 +297,20 @@ l$win_attack\\gwcl.dll a start request for the publisher's client library
 l$win_attack\\GlntWchA.exe a start request for the publisher's GlntWchA
 l$win_attack\\older.exe a start request for an older GlntWchB
 EOF
-t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:5" "$(ask "$port_a" v)" \
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:5" "$(ask_sender "$port_a" v)" \
   "every refused request counts as a failed authentication"
-t_eq "$port_a l1" "$(ask "$port_a" "l$path_b_spaced" 15 "$me")" "right after the refusals, the same requester's start gives l1"
+t_eq "$port_a l1" "$(ask_sender "$port_a" "l$path_b_spaced" 15 "$me")" "right after the refusals, the same requester's start gives l1"
 t_eq "RUNNING" "$(svc state GlntWchB)" "GlntWchB runs again"
 
 # A start that is carried out and fails holds back that requester alone:
 # GlntWchB marked for deletion cannot be re-pointed.
 sleep 3.2
 svc delete GlntWchB >/dev/null
-t_eq "$port_a l0" "$(ask "$port_a" "l$path_b" 15 "$me")" "start request for a GlntWchB marked for deletion gives l0"
+t_eq "$port_a l0" "$(ask_sender "$port_a" "l$path_b" 15 "$me")" "start request for a GlntWchB marked for deletion gives l0"
 sleep 3.2
-t_eq "$port_a l3" "$(ask "$port_a" "l$path_b" 15 "$me")" "the same requester within 10 s of its failure gets l3"
+t_eq "$port_a l3" "$(ask_sender "$port_a" "l$path_b" 15 "$me")" "the same requester within 10 s of its failure gets l3"
 for _ in $(seq 20); do [ "$(svc state GlntWchB)" = MISSING ] && break; sleep 0.5; done
-t_eq "$port_a l1" "$(ask "$port_a" "l$path_b")" "another requester meanwhile gets GlntWchB created anew (l1)"
+t_eq "$port_a l1" "$(ask_sender "$port_a" "l$path_b")" "another requester meanwhile gets GlntWchB created anew (l1)"
 t_eq "RUNNING $installed_b" "$(entry_of_b)" "GlntWchB runs; its entry names the installed copy"
 
 # The request's file lies in the user's folder: once GlntWchB has stopped,
@@ -352,7 +330,7 @@ entry_b="RUNNING $installed_b $(reg_dword "$KEY_B" Instance)"
 
 # spoof_start <path> <what>: refused with l0, GlntWchB's entry untouched.
 spoof_start() {
-  t_eq "$port_a l0" "$(ask "$port_a" "l$1")" "spoofed start request for $2 gives l0"
+  t_eq "$port_a l0" "$(ask_sender "$port_a" "l$1")" "spoofed start request for $2 gives l0"
   t_eq "$entry_b" "$(entry_of_b) $(reg_dword "$KEY_B" Instance)" "spoofed start request for $2 leaves GlntWchB alone"
 }
 spoof_start "$win_attack\\marker.exe" "an unsigned program"
@@ -361,7 +339,7 @@ t_eq no "$(marker_ran)" "the unsigned program did not run"
 spoof_start "$win_attack\\tampered.exe" "a tampered GlntWchB"
 spoof_start "$win_attack\\selfsigned.exe" "a GlntWchB signed with a self-made certificate"
 spoof_start "$win_attack\\native.exe" "a signed GlntWchB made a native image"
-t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:9" "$(ask "$port_a" v)" "every refused request is counted"
+t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:9" "$(ask_sender "$port_a" v)" "every refused request is counted"
 
 # Load requests for an unsigned, a tampered or an older driver, for the
 # publisher's library or program, or without a path, leave the genuine
@@ -369,13 +347,13 @@ t_eq "$port_a GlntWchA 1031 (stand-in) WARNING:9" "$(ask "$port_a" v)" "every re
 port_b=$(reg_dword "$KEY_B" Port)
 port_b=${port_b:-0}
 for kind in unsigned.sys tampered.sys older.sys gwcl.dll GlntWchB.exe; do
-  ask "$port_b" "L$win_attack\\$kind" 0 >/dev/null
+  ask_sender "$port_b" "L$win_attack\\$kind" 0 >/dev/null
   sleep 3
   t_eq "RUNNING type=1 start=3 path=$path_k" "$(svc state GlntWchK) $(svc config GlntWchK)" \
     "load request for $kind is refused"
 done
-ask "$port_b" L 0 >/dev/null
-t_eq "$port_b GlntWchB 1031 (stand-in) WARNING:6" "$(ask "$port_b" v)" "GlntWchB counts every refused load request"
+ask_sender "$port_b" L 0 >/dev/null
+t_eq "$port_b GlntWchB 1031 (stand-in) WARNING:6" "$(ask_sender "$port_b" v)" "GlntWchB counts every refused load request"
 t_contains "$logdir/GlntWchB.log" "load request refused" "GlntWchB logs refused load requests"
 
 # --- stop and delete ---------------------------------------------------------

@@ -11,16 +11,11 @@
 #     wait (the abandoned lock counts as taken) and exits with 0.
 #
 #   tests/wine/test_two_setups.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_two_setups.sh <build-dir>}" || exit 2
-INSTALL=(-i --no-display --i-accept-the-gw-eula --skip-tests)
+gw_begin "$@"
 WAITED='^  Waited [0-9]+ seconds? for another Glintwatch setup to finish$'
 
 # The log's body as gw_log_body gives it, with a waiting line (fourth line:
@@ -48,7 +43,7 @@ run_prefix() {
   local bits=$1 service entry starts
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
 
-  together "${INSTALL[@]}" -- "${INSTALL[@]}"
+  together "${GW_INSTALL[@]}" -- "${GW_INSTALL[@]}"
   t_eq 0/0 "$RC1/$RC2" "$bits-bit two installs: both exit with 0"
   starts=$(grep -c '^Starting Glintwatch Service Installer' "$GW_LOG")
   t_eq 1 "$starts" "$bits-bit two installs: the log is one run's"
@@ -70,7 +65,7 @@ run_prefix() {
   fi
   t_eq RUNNING "$(gw_service_state GlntWchA)" "$bits-bit two installs: GlntWchA running"
 
-  together "${INSTALL[@]}" -- -u --no-display
+  together "${GW_INSTALL[@]}" -- -u --no-display
   t_eq 0/0 "$RC1/$RC2" "$bits-bit install and uninstall: both exit with 0"
   service=$(gw_service_state GlntWchA)
   entry=$(gw_reg_value "$GW_UNINSTALL_KEY" UninstallString)
@@ -84,13 +79,13 @@ run_prefix() {
 
   # Killed while it holds the lock: its log has been restarted by then.
   rm -f "$GW_LOG"
-  wine_run_bg "$GW_EXE" "${INSTALL[@]}"
+  wine_run_bg "$GW_EXE" "${GW_INSTALL[@]}"
   local deadline=$((SECONDS + 60))
   while [ ! -s "$GW_LOG" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
   kill -KILL "$WINE_PID" 2>/dev/null
   wine_wait 30
   local started=$SECONDS
-  gw_setup "${INSTALL[@]}"
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit after a killed install: the next install exits with 0"
   if tr -d '\r' <"$GW_LOG" | grep -Eq "$WAITED"; then
     t_fail "$bits-bit after a killed install: the next install did not wait ($((SECONDS - started)) s)"

@@ -15,39 +15,19 @@
 # (`uninstaller --remove GlintwatchSvc`, Finish pressed in its wizard).
 #
 #   tests/wine/test_uninstall.sh <build-dir>   # the Windows build (build/win32)
-set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$here/lib.sh"
 # shellcheck source=install_lib.sh
 . "$here/install_lib.sh"
-
-gw_build_files "${1:?usage: test_uninstall.sh <build-dir>}" || exit 2
+# shellcheck source=standin_lib.sh
+. "$here/standin_lib.sh"
+gw_begin "$@"
 [ -n "$GW_PAYLOAD" ] || { echo "needs the stand-in suite (standin-payload) to start GlntWchB and GlntWchK"; exit 2; }
 
 KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 SESSION_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 
-# ask <port> <payload> [wait-seconds]: one datagram from a fresh loopback
-# socket; prints the reply or TIMEOUT (Wine uses the host's network stack).
-ask() {
-  python3 - "$@" <<'EOF'
-import socket, sys
-port, payload = int(sys.argv[1]), sys.argv[2].encode("latin-1")
-wait = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-s.sendto(payload, ("127.0.0.1", port))
-if wait > 0:
-    s.settimeout(wait)
-    try:
-        print(s.recvfrom(1500)[0].decode("latin-1"))
-    except socket.timeout:
-        print("TIMEOUT")
-EOF
-}
 
 reg_port() {
   local hex
@@ -119,7 +99,7 @@ check_pending_delete() {
 run_prefix() {
   local bits=$1 uninstaller win_uninstaller log
   gw_prefix "$bits" || { t_fail "$bits-bit: fresh prefix with the test root trusted"; return; }
-  gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$bits-bit: install exits with 0"
   [ "$WINE_RC" != 124 ] || { wine_cleanup; return; }
   start_whole_suite "$bits-bit"
@@ -162,7 +142,7 @@ run_prefix() {
 # it runs UninstallString, whose wizard waits for Finish.
 remove_with_wine_tool() {
   local what=$1 title="Glintwatch Service Setup v0.993 Quillbarrow - Step 1 of 1 - Un-installing" i wizard
-  gw_setup -i --no-display --i-accept-the-gw-eula --skip-tests
+  gw_setup "${GW_INSTALL[@]}"
   t_eq 0 "$WINE_RC" "$what: install before the Add/Remove tool exits with 0"
   if timeout -k 5 60 wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -qxF 'GlintwatchSvc|||Glintwatch Services'; then
     t_ok "$what: uninstaller --list shows GlintwatchSvc|||Glintwatch Services"
