@@ -25,6 +25,7 @@ const std::vector<ModelCall>& Catalogue() {
     {"EnumProcesses", CallKind::Win32},
     {"OpenProcess", CallKind::Win32},
     {"EnumProcessModules", CallKind::Win32},
+    {"AttachConsole", CallKind::Win32},
     {"Sleep", CallKind::Recorded},
     {"wxKill", CallKind::Recorded},
     // files
@@ -82,6 +83,7 @@ const std::vector<ModelCall>& Catalogue() {
     {"put_ProcessImageFileName", CallKind::Com},
     {"put_Name", CallKind::Com},
     {"Add", CallKind::Com},
+    {"Remove", CallKind::Com},
     {"SysAllocString", CallKind::Com},
     // signatures
     {"CryptQueryObject", CallKind::Win32},
