@@ -141,7 +141,7 @@ EOF
   # The game's own silent uninstall, as a deployment tool would run it, with
   # a program planted where an unquoted "C:\Program Files\..." would start.
   cp "$PLANTED" "$WINEPREFIX/drive_c/Program.exe"
-  local quiet started
+  local quiet started pending
   quiet=$(gw_reg_value "$GAME_KEY" QuietUninstallString)
   t_eq "REG_SZ \"$game_win\\uninstall.exe\" /S _?=$game_win" "$quiet" "$bits-bit: the game's QuietUninstallString"
   # Run as written there (its arguments as they stand: NSIS reads what
@@ -157,7 +157,9 @@ EOF
   # Run in place, the uninstaller is left to its caller, or to the restart.
   t_eq "uninstall.exe" "$(ls "$game" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')" \
     "$bits-bit uninstall: only uninstall.exe is left in the game folder"
-  if gw_reg_export_strings "$SESSION_KEY" | grep -qiF "$game_win\\uninstall.exe"; then
+  # Read whole first: grep -q would leave the reader writing into a closed pipe.
+  pending=$(gw_reg_export_strings "$SESSION_KEY")
+  if grep -qiF "$game_win\\uninstall.exe" <<<"$pending"; then
     t_ok "$bits-bit uninstall: uninstall.exe is to be deleted at restart"
   else
     t_fail "$bits-bit uninstall: uninstall.exe is to be deleted at restart"

@@ -25,10 +25,16 @@ log_has() {
 }
 
 # The last line of the log.
+# log_ends_with <line> <description>: <line> is the log's last before its
+# closing line (the exit code and the command line).
 log_ends_with() {
   local last
-  last=$(tr -d '\r' <"$GW_LOG" | tail -n 1)
-  t_eq "$1" "$last" "$2"
+  last=$(tr -d '\r' <"$GW_LOG" | tail -n 2)
+  t_eq "$1" "$(head -n 1 <<<"$last")" "$2"
+  case $(tail -n 1 <<<"$last") in
+    "Setup ended with exit code "*) ;;
+    *) t_fail "$2: the closing line follows ($(tail -n 1 <<<"$last"))" ;;
+  esac
 }
 
 check_running() {
