@@ -27,6 +27,10 @@ gw_begin "$@"
 KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 SESSION_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+# Finds the wizard's Finish button wherever the layout put it (see there).
+WINWAIT=$GW_ARTIFACTS/winwait.exe
+i686-w64-mingw32-gcc -O2 -s -o "$WINWAIT" "$here/keyboard/winwait.c" -luser32 ||
+  { echo "cannot build winwait.exe"; exit 2; }
 
 
 reg_port() {
@@ -149,8 +153,8 @@ remove_with_wine_tool() {
   else
     t_fail "$what: uninstaller --list shows the entry ($(timeout -k 5 60 wine uninstaller --list 2>/dev/null | tr -d '\r' | xargs))"
   fi
-  # Frames drawn by Wine, so that Finish sits where tests/wine/test_wizard.sh
-  # measured the wizard's buttons.
+  # Frames drawn by Wine, so that the X window and the Windows window have
+  # the same corner.
   timeout -k 5 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   wine_run_bg uninstaller --remove GlintwatchSvc
   if wizard=$(wine_wait_window "$title" 60); then
@@ -162,10 +166,17 @@ remove_with_wine_tool() {
     # Finish, clicked with the pointer moving onto it (a Wine button takes a
     # click on a resting pointer, or the first one on an inactive window,
     # as nothing else); clicked again until the wizard has gone.
+    # Finish's middle, from its rectangle and the window's (screen
+    # coordinates: x y width height each).
+    local wx wy bx by bw bh finish_x=0 finish_y=0
+    if read -r wx wy _ _ bx by bw bh _ < <(timeout -k 5 60 wine "$WINWAIT" "$title" "&Finish" 30000 any 2>/dev/null | tr -d '\r'); then
+      finish_x=$((bx - wx + bw / 2))
+      finish_y=$((by - wy + bh / 2))
+    fi
     for _ in 1 2 3; do
       xdotool mousemove 0 0
       sleep 0.2
-      wine_click "$wizard" 368 376
+      wine_click "$wizard" "$finish_x" "$finish_y"
       for i in $(seq 30); do
         [ "$(xdotool getwindowname "$wizard" 2>/dev/null)" = "$title" ] || break 2
         sleep 0.1
