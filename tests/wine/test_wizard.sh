@@ -69,6 +69,20 @@ win() {
 }
 # The class and text of the focused control, from a line of win().
 focused() { local rest=${1#* * * * * * * * * * }; printf '%s\n' "$rest"; }
+# focus_of <title> <button> <pattern>: the focused control once it matches
+# <pattern> (a shell glob), or what has the focus after five seconds. A
+# window is found the moment its button is enabled; the focus may move an
+# instant later.
+focus_of() {
+  local line= seen= i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    line=$(win "$1" "$2" 5) && seen=$(focused "$line")
+    # shellcheck disable=SC2053
+    [[ $seen == $3 ]] && break
+    sleep 0.5
+  done
+  printf '%s\n' "$seen"
+}
 key() { sleep 0.3; timeout 10 xdotool key --delay 200 "$@"; }
 # t_has <text> <part> <description>
 t_has() {
@@ -131,17 +145,16 @@ for dpi in 96 144 192; do
   echo "# -i at $dpi DPI: agreement, install, tests"
   wine_run_bg "$exe" -i
   if line=$(win "$AGREEMENT" "I &Agree" 60); then
-    t_has "$(focused "$line")" "RichEdit" "$dpi: the agreement is in front, its text has the focus"
+    t_has "$(focus_of "$AGREEMENT" "I &Agree" "RichEdit*")" "RichEdit" "$dpi: the agreement is in front, its text has the focus"
     shot "agreement-$dpi" "$line"
     key alt+a
     if line=$(win "$INSTALLING" "&Next >" 120); then
       t_ok "$dpi: Alt+A agrees; the install runs to its end"
-      t_eq "Button|&Next >" "$(focused "$line")" "$dpi: Next has the focus once the install is done"
+      t_eq "Button|&Next >" "$(focus_of "$INSTALLING" "&Next >" "Button|&Next >")" "$dpi: Next has the focus once the install is done"
       shot "install-page-$dpi" "$line"
       # Back into the transcript: Enter still presses Next.
       key shift+Tab
-      line=$(win "$INSTALLING" "" 10)
-      t_has "$(focused "$line")" "RichEdit" "$dpi: Shift+Tab from Next reaches the transcript"
+      t_has "$(focus_of "$INSTALLING" "" "RichEdit*")" "RichEdit" "$dpi: Shift+Tab from Next reaches the transcript"
       key Return
       if win "Message" "OK" 180 >/dev/null; then
         t_ok "$dpi: Enter in the transcript went on to the tests; their verdict box is up"
@@ -172,7 +185,7 @@ for dpi in 96 144 192; do
   echo "# no arguments at $dpi DPI: Test Services in front of a wizard that starts nothing"
   wine_run_bg "$exe"
   if line=$(win "$CHOICE" "&Test Services" 60); then
-    t_eq "Button|Install/Re-Install Glintwatch Service" "$(focused "$line")" "$dpi: the choice has the focus"
+    t_eq "Button|Install/Re-Install Glintwatch Service" "$(focus_of "$CHOICE" "&Test Services" "Button|Install/Re-Install Glintwatch Service")" "$dpi: the choice has the focus"
     # The wizard is placed anew once its first page is laid out: its place
     # is read again for the picture.
     sleep 2
@@ -192,7 +205,7 @@ for dpi in 96 144 192; do
       if win "Message" "OK" 180 >/dev/null; then
         key Return
         if line=$(win "$TEST_DIALOG" "OK" 30); then
-          t_eq "Button|OK" "$(focused "$line")" "$dpi: OK has the focus once the test is done"
+          t_eq "Button|OK" "$(focus_of "$TEST_DIALOG" "OK" "Button|OK")" "$dpi: OK has the focus once the test is done"
           shot "test-dialog-$dpi" "$line"
           if log_has "Extracting GlntWchA service"; then
             t_fail "$dpi: no install started during the dialog's test"
@@ -229,7 +242,7 @@ for dpi in 96 144 192; do
       before=$(md5sum <"$(log_file)")
       wine_run_bg "$exe" -i
       if line=$(win "$WAITING" "&Cancel" 60); then
-        t_eq "Button|&Cancel" "$(focused "$line")" "the waiting window is in front, Cancel has the focus"
+        t_eq "Button|&Cancel" "$(focus_of "$WAITING" "&Cancel" "Button|&Cancel")" "the waiting window is in front, Cancel has the focus"
         shot "waiting-$dpi" "$line"
         key Return
         wine_wait 30
