@@ -11,7 +11,7 @@ bool RunInstallOrUninstall(RunHost& host) {
   RunContext run(host);
   run.transcript.Restart();
   run.firewallWanted = HasFirewallToConfigure();
-  return RunStartSteps(run) && (installMode ? RunInstallSteps(run) : RunUninstallSteps(run));
+  return RunStartSteps(run) && (Options().installMode ? RunInstallSteps(run) : RunUninstallSteps(run));
 }
 
 }  // namespace gw

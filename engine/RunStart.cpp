@@ -3,7 +3,6 @@
 // search for the suite's services.
 #include <string>
 
-#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupLog.h"
@@ -49,12 +48,12 @@ void CheckPrivileges(RunContext& run) {
 
 // Before any service is touched, whatever the later steps do.
 void RecordUninstaller(RunContext& run) {
-  if (CommandLineHas("no-uninstall")) return;
-  std::string folder;
-  if (CommandLineValue("uninstaller-path", folder)) {
-    Options().uninstallerPath = folder;
-  } else {
-    folder = Options().dllPath;  // empty without install-dlls: the system directory
+  SetupOptions& options = Options();
+  if (options.noUninstall) return;
+  std::string folder = options.dllPath;  // empty without install-dlls: the system directory
+  if (options.uninstallerPathOption) {
+    folder = *options.uninstallerPathOption;
+    options.uninstallerPath = folder;
   }
   RegisterUninstaller(folder, &run.transcript.View());
 }
@@ -77,7 +76,7 @@ void OpenManager(RunContext& run) {
 bool RunStartSteps(RunContext& run) {
   CheckAdministrator(run);
   CheckPrivileges(run);
-  if (installMode) {
+  if (Options().installMode) {
     if (!CheckBeforeChanging(run)) return StopInstallRun(run);
     RecordUninstaller(run);
   }

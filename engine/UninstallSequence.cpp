@@ -3,7 +3,7 @@
 // registry entries and logs.
 #include <string>
 
-#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
 #include "common/SetupLog.h"
 #include "engine/RunSteps.h"
 #include "engine/UninstallRegistration.h"
@@ -154,7 +154,7 @@ bool RunUninstallSteps(RunContext& run) {
 
   // Started as the registered un-installer: the program cannot delete itself
   // while it runs.
-  const bool fromCommandLine = CommandLineHas("u");
+  const bool fromCommandLine = Options().uninstall;
   if (fromCommandLine) Os().files.DeleteAtReboot(Os().system.ExecutablePath());
 
   Pump();

@@ -3,7 +3,6 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 
-#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
@@ -71,7 +70,6 @@ void MainWizard::BuildPages() {
 }
 
 void MainWizard::RunUnattendedPath(bool install) {
-  installMode = install;
   choicePage_->ActionChoice()->SetSelection(install ? ChooseActionPage::kInstall : ChooseActionPage::kUninstall);
   if (wxWindow* back = wxWindow::FindWindowById(wxID_BACKWARD, this)) {
     back->Disable();
@@ -105,12 +103,8 @@ void MainWizard::StartWizard() {
   FitToPage(testPage_);
 
   // -i wins over -u.
-  if (CommandLineHas("i")) {
-    RunUnattendedPath(true);
-    return;
-  }
-  if (CommandLineHas("u")) {
-    RunUnattendedPath(false);
+  if (Options().install || Options().uninstall) {
+    RunUnattendedPath(Options().installMode);
     return;
   }
   RunWizard(choicePage_);

@@ -2,7 +2,6 @@
 
 #include <wx/sizer.h>
 
-#include "common/CommandLine.h"
 #include "common/SetupOptions.h"
 #include "ui/InstallServicePage.h"
 #include "ui/RunUnderWay.h"
@@ -52,7 +51,7 @@ void TestServicesPage::OnTestPageIdle(wxIdleEvent& event) {
   testsStarted_ = true;
   testsFinished_ = false;
 
-  SetWizardTitle(this, TestPageTitle(CommandLineHas("i"), installMode));
+  SetWizardTitle(this, TestPageTitle(Options().install, Options().installMode));
 
   // A fresh hidden host per run, writing into this page.
   if (testDialog_) testDialog_->Destroy();
