@@ -6,7 +6,6 @@
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
-#include "common/WebAddresses.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 #include "ui/ChooseActionPage.h"
@@ -86,9 +85,7 @@ void MainWizard::RunUnattendedPath(bool install) {
 
 void MainWizard::StartWizard() {
   if (!IsUserAdmin()) {
-    ShowMessage(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
-                            "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
-                kSupportFaqAddress);
+    ShowMessage(NotAdministratorMessage());
     Close(true);
     Os().system.ExitProcess(kExitNoRights);
   }
