@@ -84,7 +84,7 @@ ServiceHandle ChooseActionPage::OpenManagerOrEnd() {
   if (!manager) {
     ShowMessage(kManagerErrorBox);
     Close(true);
-    Os().system.ExitProcess(kExitNoServiceManager);
+    EndProcess(kExitNoServiceManager);
   }
   return manager;
 }

@@ -87,7 +87,7 @@ void MainWizard::StartWizard() {
   if (!IsUserAdmin()) {
     ShowMessage(NotAdministratorMessage());
     Close(true);
-    Os().system.ExitProcess(kExitNoRights);
+    EndProcess(kExitNoRights);
   }
 
   BuildPages();
