@@ -12,7 +12,6 @@
 namespace gw {
 
 wxBEGIN_EVENT_TABLE(TestServicesPage, wxWizardPageSimple)
-  EVT_WIZARD_PAGE_CHANGING(wxID_ANY, TestServicesPage::OnPageChanging)
   EVT_WIZARD_PAGE_CHANGED(wxID_ANY, TestServicesPage::OnRunPageShown)
   EVT_WIZARD_CANCEL(wxID_ANY, TestServicesPage::OnConfirmCancel)
   EVT_IDLE(TestServicesPage::OnTestPageIdle)
@@ -26,9 +25,6 @@ TestServicesPage::TestServicesPage(wxWizard* wizard) : wxWizardPageSimple(wizard
 TestServicesPage::~TestServicesPage() {
   if (testDialog_) testDialog_->Destroy();
 }
-
-// Leaving the page is always allowed.
-void TestServicesPage::OnPageChanging(wxWizardEvent&) {}
 
 void TestServicesPage::OnRunPageShown(wxWizardEvent&) {
   testsStarted_ = false;
