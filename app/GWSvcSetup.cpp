@@ -16,6 +16,7 @@
 #include "common/ExitCodes.h"
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
+#include "platform/Platform.h"
 #include "ui/MainWizard.h"
 
 #ifndef __WXMSW__
@@ -89,7 +90,7 @@ bool GWSvcSetup::OnInit() {
   wizard->StartWizard();
 
   frame->Close(true);
-  Os().system.ExitProcess(kExitFinished);
+  EndProcess(kExitFinished);
   return false;  // not reached: the run ends the process
 }
 

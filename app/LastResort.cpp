@@ -46,7 +46,7 @@ void EndOnUnexpectedFailure(const std::string& what) {
     } catch (...) {
       // Nothing more can be said; the exit code still tells.
     }
-    Os().system.ExitProcess(kExitUnexpectedFailure);
+    EndProcess(kExitUnexpectedFailure);
   }
   EndProcess(kExitUnexpectedFailure);
 }

@@ -175,7 +175,7 @@ TEST_F(ChoicePageTest, UninstallQuestionNoKeepsTheChoiceYesMovesOn) {
     ASSERT_TRUE(WaitForInstallRun());
     EXPECT_EQ(Titled(" - Step 2 of 2 - Un-installing"), Title(Wizard()));
     EXPECT_EQ("&Finish", Label(Button(wxID_FORWARD)));
-    EXPECT_FALSE(installMode);
+    EXPECT_FALSE(Options().installMode);
   });
   EXPECT_EQ(2u, os.ui.boxes.size());
 }

@@ -72,7 +72,7 @@ Figures Uninstall() {
   model::ModelPlatform os;
   SetupOptions options;
   const SettingsScope settings(options);
-  installMode = false;
+  options.installMode = false;
   PrepareMachine(os);
   model::ModelSuite suite(os);
   suite.InstallServiceA();

@@ -212,7 +212,10 @@ void ReadOptions(int argc, char** argv, UnattendedRefusal refuse) {
   const Refusal refusal = RefusalFor(argc, argv, refuse);
 
   SetupOptions& options = Options();
-  const bool installOrUninstall = CommandLineHas("i") || CommandLineHas("u");
+  options.install = CommandLineHas("i");
+  options.uninstall = CommandLineHas("u");
+  options.installMode = options.install || !options.uninstall;
+  const bool installOrUninstall = options.install || options.uninstall;
   if (CommandLineHas("no-prompts")) {
     if (!installOrUninstall) {
       Refuse(refusal, {},
@@ -238,6 +241,10 @@ void ReadOptions(int argc, char** argv, UnattendedRefusal refuse) {
     options.installDlls = true;
   }
   if (CommandLineHas("install-nooverwrite")) options.installNoOverwrite = true;
+  options.acceptedEula = CommandLineHas("i-accept-the-gw-eula");
+  options.noUninstall = CommandLineHas("no-uninstall");
+  std::string uninstallerPath;
+  if (CommandLineValue("uninstaller-path", uninstallerPath)) options.uninstallerPathOption = uninstallerPath;
 }
 
 void ReadProgramOptions(const std::vector<std::wstring>& arguments, UnattendedRefusal refuse) {

@@ -1,5 +1,6 @@
 #include "common/CommandLine.h"
 
+#include <optional>
 #include <string>
 
 #include "common/ExitCodes.h"
@@ -159,6 +160,11 @@ TEST_F(CommandLineTest, ValuesAndSwitchesAreStored) {
   EXPECT_EQ("D:\\Tools", value);
   EXPECT_TRUE(CommandLineHas("no-uninstall"));
   EXPECT_TRUE(CommandLineHas("i-accept-the-gw-eula"));
+  // What the rest of the program reads instead of the command line.
+  EXPECT_EQ(std::optional<std::string>("D:\\Tools"), options.uninstallerPathOption);
+  EXPECT_TRUE(options.noUninstall);
+  EXPECT_TRUE(options.acceptedEula);
+  EXPECT_TRUE(options.install && options.installMode && !options.uninstall);
 }
 
 TEST_F(CommandLineTest, VerbosityAndEulaSwitchesAreAcceptedWithoutEffect) {
@@ -172,6 +178,8 @@ TEST_F(CommandLineTest, BothInstallAndUninstallIsNoErrorHere) {
   EXPECT_TRUE(CommandLineHas("i"));
   EXPECT_TRUE(CommandLineHas("u"));
   EXPECT_TRUE(options.noPrompts);
+  EXPECT_TRUE(options.install && options.uninstall);
+  EXPECT_TRUE(options.installMode);  // -i wins
 }
 
 TEST_F(CommandLineTest, WithoutParserEverySwitchIsAbsent) {

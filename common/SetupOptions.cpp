@@ -13,18 +13,14 @@ SetupOptions fallbackOptions;
 SetupOptions* holder = &fallbackOptions;
 }  // namespace
 
-bool installMode = true;
-
 SetupOptions& Options() { return *holder; }
 
 SettingsScope::SettingsScope(SetupOptions& options)
     : options_(holder, options, "settings"),
-      previousInstallMode_(std::exchange(installMode, true)),
       previousCommandLine_(std::exchange(parsedCommandLine, nullptr)) {}
 
 SettingsScope::~SettingsScope() {
   delete std::exchange(parsedCommandLine, previousCommandLine_);
-  installMode = previousInstallMode_;
 }
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 // Settings of a scope inside another's (a test's own run inside a fixture's,
 // the frame inside a test): the inner scope starts from defaults and, when
-// it ends, the outer options, install mode and parsed command line are back.
+// it ends, the outer options (install mode included) and parsed command line
+// are back.
 #include "common/SetupOptions.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,14 @@ TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
   SetupOptions outer;
   const SettingsScope outerScope(outer);
   testing::ReadArgs({"-u", "--no-display"});
-  installMode = false;
+  ASSERT_FALSE(outer.installMode);
   ASSERT_EQ(&outer, &Options());
   ASSERT_TRUE(outer.noDisplay);
   {
     SetupOptions inner;
     const SettingsScope innerScope(inner);
     EXPECT_EQ(&inner, &Options());
-    EXPECT_TRUE(installMode);
+    EXPECT_TRUE(Options().installMode);
     EXPECT_FALSE(CommandLineHas("u"));
     testing::ReadArgs({"-i", "--install-dlls", "C:\\Games\\Q"});
     EXPECT_TRUE(inner.installDlls);
@@ -33,7 +34,7 @@ TEST(SettingsScope, AnInnerScopeStartsAfreshAndGivesTheOuterSettingsBack) {
   // The inner command line is gone (and freed: the sanitizers would see a
   // leak), the outer one answers again.
   EXPECT_EQ(&outer, &Options());
-  EXPECT_FALSE(installMode);
+  EXPECT_FALSE(Options().installMode);
   EXPECT_TRUE(CommandLineHas("u"));
   EXPECT_FALSE(CommandLineHas("i"));
   std::string dllPath;
@@ -51,7 +52,7 @@ TEST(SettingsScope, WithoutAScopeTheDefaultsAnswer) {
     testing::ReadArgs({"-i"});
   }
   EXPECT_FALSE(Options().noDisplay);
-  EXPECT_TRUE(installMode);
+  EXPECT_TRUE(Options().installMode);
   EXPECT_EQ(nullptr, parsedCommandLine);
   EXPECT_FALSE(CommandLineHas("i"));
 }

@@ -13,6 +13,7 @@
 #include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "common/Transcript.h"
+#include "engine/RunEnd.h"
 #include "platform/Platform.h"
 #include "support/Payload.h"
 #include "support/WholeFileReplace.h"
@@ -100,7 +101,18 @@ void FailGameConfiguration(RunContext& run, const char* verb) {
   ShowMessage(Format("  **ERROR:  Cannot %s \"gwclgame.cfg\".  Please make sure that the install path specified "
                      "exists and that you have full access to it.",
                      verb));
-  ClosePageAndExit(run, kExitNoRights);
+  EndRun(kExitNoRights);
+}
+
+void FailCreatingGameConfiguration(RunContext& run) {
+  run.transcript.Label(kEnableClientStep);
+  FailGameConfiguration(run, "create");
+}
+
+void ReportNoGameFolder(Transcript& out) {
+  out.Label(kClientFilesStep);
+  out.Text("ERROR - Install drectory doesn't exist\n");
+  out.Ok();
 }
 
 ClientFolders MakeClientFolders(const std::string& gameFolder) {
@@ -110,28 +122,28 @@ ClientFolders MakeClientFolders(const std::string& gameFolder) {
 void InstallClientFiles(TextView& view, const std::string& gameFolder, const ClientFolders& folders) {
   FileSystemApi& files = Os().files;
   Transcript out(view);
-  out.Label("Installing Glintwatch DLLs");
   if (!files.DirExists(gameFolder)) {
-    out.Text("ERROR - Install drectory doesn't exist\n");
-  } else {
-    std::map<const std::string*, std::unique_ptr<FolderHold>> held;
-    for (const std::string* folder : {&folders.client, &folders.pages, &folders.library}) {
-      // Nothing is made inside a client folder that is not ours.
-      if (folder != &folders.client && !held[&folders.client]) continue;
-      if (!files.DirExists(*folder)) files.MakeDir(*folder);
-      held[folder] = HoldOwnFolder(files, *folder);
-    }
-    for (const ClientFile& file : ClientFileTable(folders)) {
-      if (Options().installNoOverwrite && files.FileExists(file.path)) continue;
-      if (!held[file.folder] || file.unpack(file.path.c_str()) != kUnpackOk) out.Text(file.failure);
-    }
+    ReportNoGameFolder(out);
+    return;
+  }
+  out.Label(kClientFilesStep);
+  std::map<const std::string*, std::unique_ptr<FolderHold>> held;
+  for (const std::string* folder : {&folders.client, &folders.pages, &folders.library}) {
+    // Nothing is made inside a client folder that is not ours.
+    if (folder != &folders.client && !held[&folders.client]) continue;
+    if (!files.DirExists(*folder)) files.MakeDir(*folder);
+    held[folder] = HoldOwnFolder(files, *folder);
+  }
+  for (const ClientFile& file : ClientFileTable(folders)) {
+    if (Options().installNoOverwrite && files.FileExists(file.path)) continue;
+    if (!held[file.folder] || file.unpack(file.path.c_str()) != kUnpackOk) out.Text(file.failure);
   }
   out.Ok();
 }
 
 void EnableGameClient(RunContext& run, const ClientFolders& folders) {
   FileSystemApi& files = Os().files;
-  run.transcript.Label("Enabling Glintwatch Client");
+  run.transcript.Label(kEnableClientStep);
   const std::string path = folders.client + "\\gwclgame.cfg";
 
   const std::unique_ptr<FolderHold> held = HoldOwnFolder(files, folders.client);

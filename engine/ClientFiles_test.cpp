@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RunEnd.h"
 #include "tests/support/RunFixture.h"
 #include "tests/support/TempFiles.h"
 
@@ -37,8 +38,10 @@ class ClientFilesTest : public ModelTest {
   void Install() { InstallClientFiles(host.view, kGame, MakeClientFolders(kGame)); }
   int Enable() {
     return ExitCodeOf([&] {
-      RunContext run(host);
-      EnableGameClient(run, MakeClientFolders(kGame));
+      RunOnHost(host, [&](RunContext& run) {
+        EnableGameClient(run, MakeClientFolders(kGame));
+        return RunEnd::Finish();
+      });
     });
   }
   // Each client file already there, holding its own name.
@@ -184,8 +187,10 @@ TEST_F(ClientFilesTest, ConfigurationFailuresEndWithExitCodeSix) {
       options.noDisplay = noDisplay;
       FakeRunHost freshHost(fresh.core);
       EXPECT_EQ(6, ExitCodeOf([&] {
-        RunContext run(freshHost);
-        EnableGameClient(run, MakeClientFolders(kGame));
+        RunOnHost(freshHost, [&](RunContext& run) {
+          EnableGameClient(run, MakeClientFolders(kGame));
+          return RunEnd::Finish();
+        });
       }));
       EXPECT_EQ(Pad("Enabling Glintwatch Client") + c.line, freshHost.view.Text());
       EXPECT_EQ(noDisplay ? std::vector<std::string>{} : std::vector<std::string>{c.box}, fresh.ui.BoxTexts());
@@ -250,8 +255,10 @@ TEST_F(ClientFilesTest, PlantedLinksGetNoWrites) {
     FakeRunHost freshHost(fresh.core);
     InstallClientFiles(freshHost.view, kGame, MakeClientFolders(kGame));
     const int code = ExitCodeOf([&] {
-        RunContext run(freshHost);
-        EnableGameClient(run, MakeClientFolders(kGame));
+        RunOnHost(freshHost, [&](RunContext& run) {
+          EnableGameClient(run, MakeClientFolders(kGame));
+          return RunEnd::Finish();
+        });
       });
     EXPECT_EQ(c.exitCode, code);
     EXPECT_EQ(systemText, fresh.files.Contents(systemIni));
@@ -306,8 +313,10 @@ TEST_F(ClientFilesTest, LongGameFolderStillGetsEveryFile) {
   os.files.AddDir(game);
   InstallClientFiles(host.view, game, MakeClientFolders(game));
   EXPECT_EQ(-1, ExitCodeOf([&] {
-    RunContext run(host);
-    EnableGameClient(run, MakeClientFolders(game));
+    RunOnHost(host, [&](RunContext& run) {
+      EnableGameClient(run, MakeClientFolders(game));
+      return RunEnd::Finish();
+    });
   }));
   EXPECT_EQ(kInstalled + kEnabled, host.view.Text());
   for (const char* name : {"\\gw\\htm\\wc002297.htm", "\\gw\\htm\\wa001375.htm", "\\gw\\dll\\wc002297.dll",

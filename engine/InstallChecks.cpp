@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/Messages.h"
-#include "common/SetupLog.h"
 #include "common/SetupOptions.h"
 #include "engine/ClientFiles.h"
 #include "platform/Platform.h"
@@ -29,51 +28,55 @@ void CheckGameFolder(RunContext& run) {
   FileSystemApi& files = Os().files;
   const ClientFolders folders = MakeClientFolders(options.dllPath);
   if (!files.DirExists(options.dllPath) || files.FileExists(folders.client)) {
-    run.transcript.Label("Installing Glintwatch DLLs");
-    run.transcript.Text("ERROR - Install drectory doesn't exist\n");
-    run.transcript.Ok();
-    run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run, "create");
+    ReportNoGameFolder(run.transcript);
+    FailCreatingGameConfiguration(run);
   }
   // The client files could be written, but not the configuration beside them.
-  if (files.DirExists(folders.client + "\\gwclgame.cfg")) {
-    run.transcript.Label("Enabling Glintwatch Client");
-    FailGameConfiguration(run, "create");
-  }
+  if (files.DirExists(folders.client + "\\gwclgame.cfg")) FailCreatingGameConfiguration(run);
 }
 
 // The same lines and boxes as the extraction and check at their usual
 // place; only nothing has been stopped or removed yet.
-bool StageServiceA(RunContext& run) {
+StagedServiceA StageServiceA(RunContext& run) {
   std::string servicePath;
   SystemFilePath("\\GlntWchA.exe", servicePath);
   const std::string staged = servicePath.empty() ? std::string() : servicePath + kStagedSuffix;
   if (staged.empty() || !FitsPathBuffer(staged) ||
       UnpackPack(PackServiceA, PackServiceA_Data, staged.c_str()) != kUnpackOk) {
-    run.transcript.Label("Extracting GlntWchA service");
-    // The line stays open in the colour of its missing result: the run stops here.
-    run.transcript.Leave(TextStyle::Good);
-    ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
-    return false;
+    run.transcript.Label(kExtractServiceStep);
+    ReportUnpackingFailed(run.transcript);
+    return StagedServiceA();
   }
   if (VerifyFileAuthenticity(staged.c_str()) == 0) {
     Os().files.RemoveFile(staged);
-    run.transcript.Label("Extracting GlntWchA service");
+    run.transcript.Label(kExtractServiceStep);
     run.transcript.Ok();
-    run.transcript.Label("Verifying service authenticity");
-    run.transcript.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);  // stays set: the run stops here
-    ShowMessage("  **ERROR: The extract file failed an authenticity check.");
-    return false;
+    run.transcript.Label(kVerifyServiceStep);
+    ReportAuthenticityFailed(run.transcript);
+    return StagedServiceA();
   }
-  run.stagedServiceA = staged;
-  return true;
+  return StagedServiceA(staged);
 }
 
 }  // namespace
 
-bool CheckBeforeChanging(RunContext& run) {
+StagedServiceA::~StagedServiceA() {
+  if (Ready()) Os().files.RemoveFile(path_);
+}
+
+StagedServiceA CheckBeforeChanging(RunContext& run) {
   CheckGameFolder(run);
   return StageServiceA(run);
+}
+
+void ReportUnpackingFailed(Transcript& out) {
+  out.Leave(TextStyle::Good);
+  ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
+}
+
+void ReportAuthenticityFailed(Transcript& out) {
+  out.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);  // stays set: the run stops here
+  ShowMessage("  **ERROR: The extract file failed an authenticity check.");
 }
 
 }  // namespace gw

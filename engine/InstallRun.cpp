@@ -2,16 +2,19 @@
 #include "engine/InstallRun.h"
 
 #include "common/SetupOptions.h"
-#include "engine/RunSteps.h"
+#include "engine/InstallSequence.h"
+#include "engine/RunEnd.h"
+#include "engine/UninstallSequence.h"
 #include "support/SystemChecks.h"
 
 namespace gw {
 
 bool RunInstallOrUninstall(RunHost& host) {
-  RunContext run(host);
-  run.transcript.Restart();
-  run.firewallWanted = HasFirewallToConfigure();
-  return RunStartSteps(run) && (installMode ? RunInstallSteps(run) : RunUninstallSteps(run));
+  return RunOnHost(host, [](RunContext& run) {
+    run.transcript.Restart();
+    run.firewallWanted = HasFirewallToConfigure();
+    return Options().installMode ? RunInstall(run) : RunUninstall(run);
+  });
 }
 
 }  // namespace gw

@@ -1,6 +1,5 @@
-// The install after the shared start: removal of the earlier suite, the
-// service executable and its check, client files, registration and start of
-// GlntWchA, and the firewall rules.
+#include "engine/InstallSequence.h"
+
 #include <string>
 #include <utility>
 
@@ -10,8 +9,10 @@
 #include "common/SetupOptions.h"
 #include "common/WebAddresses.h"
 #include "engine/ClientFiles.h"
-#include "engine/RunSteps.h"
+#include "engine/InstallChecks.h"
+#include "engine/RunStart.h"
 #include "engine/SuiteRestore.h"
+#include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
 #include "support/Firewall.h"
@@ -23,19 +24,32 @@
 
 namespace gw {
 
-// The run stops with Back enabled. Unattended, nobody is there to press
-// Back, so the process ends instead of waiting in a hidden wizard, and with
-// a code that cannot be mistaken for success.
-bool StopInstallRun(RunContext& run) {
-  if (run.restore != nullptr) run.restore->Restore();
+namespace {
+
+// The run stops with Back enabled (a GlntWchA the run removed is put back
+// first). Unattended, nobody is there to press Back, so the process ends
+// instead of waiting in a hidden wizard, and with a code that cannot be
+// mistaken for success.
+RunEnd StopInstall(RunContext& run, SuiteRestore* restore = nullptr) {
+  if (restore != nullptr) restore->Restore();
   run.host.EnableBack(true);
-  if (!Options().noPrompts && !Options().noDisplay) return false;
+  if (!Options().noPrompts && !Options().noDisplay) return RunEnd::Stop();
   // The setup log's closing line gives the exit code and what it means.
   run.transcript.Leave(TextStyle::Normal);
-  ClosePageAndExit(run, kExitStoppedUnattended);
+  return RunEnd::Exit(kExitStoppedUnattended);
 }
 
-namespace {
+// Before any service is touched, whatever the later steps do.
+void RecordUninstaller(RunContext& run) {
+  SetupOptions& options = Options();
+  if (options.noUninstall) return;
+  std::string folder = options.dllPath;  // empty without install-dlls: the system directory
+  if (options.uninstallerPathOption) {
+    folder = *options.uninstallerPathOption;
+    options.uninstallerPath = folder;
+  }
+  RegisterUninstaller(folder, &run.transcript.View());
+}
 
 void RemoveEarlierSuite(RunContext& run) {
   Transcript& out = run.transcript;
@@ -71,11 +85,11 @@ void RemoveEarlierSuite(RunContext& run) {
 // the old file is kept aside until the new one runs. An old file that cannot
 // be moved (another program holds it open) cannot be replaced either: it
 // stays, and the run goes on with it.
-bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& servicePath) {
+bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& servicePath,
+                   StagedServiceA& stagedService) {
   Transcript& out = run.transcript;
-  out.Label("Extracting GlntWchA service");
-  const std::string staged = std::move(run.stagedServiceA);
-  run.stagedServiceA.clear();
+  out.Label(kExtractServiceStep);
+  const std::string staged = stagedService.Take();
   if (!servicePath.empty() && !staged.empty() && !restore.KeepEarlierAside()) {
     const std::uint32_t error = Os().system.LastError();
     Os().files.RemoveFile(staged);
@@ -88,9 +102,7 @@ bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& se
       LogSystemError("Failed to put the new GlntWchA in place", Os().system.LastError(), servicePath);
       Os().files.RemoveFile(staged);
     }
-    // The line stays open in the colour of its missing result: the run stops here.
-    out.Leave(TextStyle::Good);
-    ShowMessage("  ERROR:  Unpacking the Glintwatch service failed.");
+    ReportUnpackingFailed(out);
     return false;
   }
   restore.NewInPlace();
@@ -100,15 +112,13 @@ bool PlaceServiceA(RunContext& run, SuiteRestore& restore, const std::string& se
 
 bool VerifyServiceA(RunContext& run, SuiteRestore& restore, const std::string& servicePath) {
   Transcript& out = run.transcript;
-  out.Label("Verifying service authenticity");
+  out.Label(kVerifyServiceStep);
   if (VerifyFileAuthenticity(servicePath.c_str()) != 0) {
     out.Ok();
     return true;
   }
-  // The bad style stays set: the run stops here.
-  out.Result(TextStyle::Bad, "ERROR\n", TextStyle::Bad);
+  ReportAuthenticityFailed(out);
   if (Os().files.RemoveFile(servicePath)) restore.InPlaceRemoved();
-  ShowMessage("  **ERROR: The extract file failed an authenticity check.");
   return false;
 }
 
@@ -131,7 +141,7 @@ void RegisterServiceA(RunContext& run, const std::string& servicePath) {
       ReportSystemError("Failed to create Glintwatch service", error, servicePath);
     }
     run.manager.Close();
-    ClosePageAndExit(run, kExitServiceNotCreated);
+    EndRun(kExitServiceNotCreated);
   }
   // With no-errors-gwa a failed creation leaves the line open and goes on.
 
@@ -142,7 +152,7 @@ void RegisterServiceA(RunContext& run, const std::string& servicePath) {
     run.manager.Close();
     if (!Options().noErrorsA) {
       ReportSystemError("Unable to open a handle to Glintwatch service.", openError);
-      ClosePageAndExit(run, kExitServiceNotOpened);
+      EndRun(kExitServiceNotOpened);
     }
   }
   out.Text(Os().files.FileExists(servicePath) ? "serviceInstallFile does exist\n"
@@ -228,7 +238,13 @@ void AddFirewallRuleForB(RunContext& run, const ComHandle& profile, const std::s
 
 }  // namespace
 
-bool RunInstallSteps(RunContext& run) {
+RunEnd RunInstall(RunContext& run) {
+  CheckRights(run);
+  StagedServiceA staged = CheckBeforeChanging(run);
+  if (!staged.Ready()) return StopInstall(run);
+  RecordUninstaller(run);
+  OpenManagerAndFindSuite(run);
+
   std::string servicePath;
   SystemFilePath("\\GlntWchA.exe", servicePath);
   // From the removal of the earlier suite until the new GlntWchA runs, every
@@ -236,8 +252,8 @@ bool RunInstallSteps(RunContext& run) {
   SuiteRestore restore(run, servicePath, static_cast<bool>(run.serviceA));
   RemoveEarlierSuite(run);
 
-  if (!PlaceServiceA(run, restore, servicePath)) return StopInstallRun(run);
-  if (!VerifyServiceA(run, restore, servicePath)) return StopInstallRun(run);
+  if (!PlaceServiceA(run, restore, servicePath, staged)) return StopInstall(run, &restore);
+  if (!VerifyServiceA(run, restore, servicePath)) return StopInstall(run, &restore);
 
   const SetupOptions& options = Options();
   const ClientFolders folders = MakeClientFolders(options.dllPath);
@@ -247,7 +263,7 @@ bool RunInstallSteps(RunContext& run) {
   }
 
   RegisterServiceA(run, servicePath);
-  if (!StartServiceA(run)) return StopInstallRun(run);
+  if (!StartServiceA(run)) return StopInstall(run, &restore);
   // With no-errors-gwa the run goes on without a registered GlntWchA.
   if (run.serviceA) {
     restore.Release();
@@ -271,7 +287,7 @@ bool RunInstallSteps(RunContext& run) {
   run.host.EnableBack(true);
   run.serviceA.Close();
   run.manager.Close();
-  return true;
+  return RunEnd::Finish();
 }
 
 }  // namespace gw

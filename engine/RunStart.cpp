@@ -1,17 +1,12 @@
-// The start that install and uninstall share: rights checks, the
-// un-installer record (install only), the service control manager and the
-// search for the suite's services.
+#include "engine/RunStart.h"
+
 #include <string>
 
-#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupLog.h"
-#include "common/SetupOptions.h"
 #include "common/WebAddresses.h"
-#include "engine/InstallChecks.h"
-#include "engine/RunSteps.h"
-#include "engine/UninstallRegistration.h"
+#include "engine/RunEnd.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
 #include "support/SystemChecks.h"
@@ -27,9 +22,7 @@ void CheckAdministrator(RunContext& run) {
     run.transcript.Ok();
     return;
   }
-  ShowMessage(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
-                          "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
-              kSupportFaqAddress);
+  ShowMessage(NotAdministratorMessage());
   run.transcript.Error();
 }
 
@@ -47,18 +40,6 @@ void CheckPrivileges(RunContext& run) {
   run.transcript.Error();
 }
 
-// Before any service is touched, whatever the later steps do.
-void RecordUninstaller(RunContext& run) {
-  if (CommandLineHas("no-uninstall")) return;
-  std::string folder;
-  if (CommandLineValue("uninstaller-path", folder)) {
-    Options().uninstallerPath = folder;
-  } else {
-    folder = Options().dllPath;  // empty without install-dlls: the system directory
-  }
-  RegisterUninstaller(folder, &run.transcript.View());
-}
-
 void OpenManager(RunContext& run) {
   run.transcript.Label("Opening Service Control Manager");
   Pump();
@@ -69,24 +50,22 @@ void OpenManager(RunContext& run) {
   }
   run.transcript.Error();
   ShowMessage(std::string("  **ERROR:  ") + kManagerErrorText);
-  ClosePageAndExit(run, kExitNoServiceManager);
+  EndRun(kExitNoServiceManager);
 }
 
 }  // namespace
 
-bool RunStartSteps(RunContext& run) {
+void CheckRights(RunContext& run) {
   CheckAdministrator(run);
   CheckPrivileges(run);
-  if (installMode) {
-    if (!CheckBeforeChanging(run)) return StopInstallRun(run);
-    RecordUninstaller(run);
-  }
+}
+
+void OpenManagerAndFindSuite(RunContext& run) {
   OpenManager(run);
   run.transcript.Label("Searching for GlntWchA");
   run.serviceA = OpenSuiteService(run.manager, kServiceA);
   run.serviceB = OpenSuiteService(run.manager, kServiceB);
   run.driverK = OpenSuiteService(run.manager, kDriverK);
-  return true;
 }
 
 }  // namespace gw

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/SetupLog.h"
-#include "engine/RunSteps.h"
+#include "engine/RunContext.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Platform.h"
 #include "support/Authenticity.h"
@@ -36,9 +36,7 @@ SuiteRestore::SuiteRestore(RunContext& run, std::string servicePath, bool earlie
     : run_(run),
       servicePath_(std::move(servicePath)),
       asidePath_(AsideOf(servicePath_)),
-      earlierService_(earlierService) {
-  run_.restore = this;
-}
+      earlierService_(earlierService) {}
 
 SuiteRestore::~SuiteRestore() {
   try {
@@ -46,7 +44,6 @@ SuiteRestore::~SuiteRestore() {
   } catch (...) {
     // The run is ending on another failure already; that one tells.
   }
-  run_.restore = nullptr;
 }
 
 bool SuiteRestore::KeepEarlierAside() {

@@ -17,8 +17,8 @@ class SuiteRestore {
   // found a GlntWchA to remove) a failure puts the service back; without it
   // only the earlier file goes back to its place.
   SuiteRestore(RunContext& run, std::string servicePath, bool earlierService);
-  // Restores unless Release() came first. The install's fatal ends restore
-  // before the process ends (ClosePageAndExit); this covers its returns.
+  // Restores unless Release() came first: on the run's returns, and on its
+  // fatal ends on their way out (EndRun), before the process ends.
   ~SuiteRestore();
   SuiteRestore(const SuiteRestore&) = delete;
   SuiteRestore& operator=(const SuiteRestore&) = delete;

@@ -160,8 +160,7 @@ TEST_F(UninstallRunTest, ServiceKeyWithSubkeysIsAnError) {
 TEST_F(UninstallRunTest, EveryValueOfTheEntryGoesEvenWhenTheKeyStays) {
   InstallSuite();
   {
-    // What an install recorded (with a folder of its own for the un-installer);
-    // the scope's install mode is install.
+    // What an install recorded (with a folder of its own for the un-installer).
     const SettingsScope asInstall(options);
     options.uninstallerPath = "D:\\Tools";
     os.files.AddDir("D:\\Tools");

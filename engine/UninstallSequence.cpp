@@ -1,11 +1,10 @@
-// The uninstall after the shared start: stop and delete the three services,
-// then remove their firewall entries, files (the test's copies too),
-// registry entries and logs.
+#include "engine/UninstallSequence.h"
+
 #include <string>
 
-#include "common/CommandLine.h"
+#include "common/SetupOptions.h"
 #include "common/SetupLog.h"
-#include "engine/RunSteps.h"
+#include "engine/RunStart.h"
 #include "engine/UninstallRegistration.h"
 #include "platform/Platform.h"
 #include "support/Firewall.h"
@@ -144,7 +143,9 @@ void RemoveLogs(RunContext& run) {
 
 }  // namespace
 
-bool RunUninstallSteps(RunContext& run) {
+RunEnd RunUninstall(RunContext& run) {
+  CheckRights(run);
+  OpenManagerAndFindSuite(run);
   RemoveServiceA(run);
   RemoveServiceB(run);
   RemoveDriverK(run);
@@ -154,7 +155,7 @@ bool RunUninstallSteps(RunContext& run) {
 
   // Started as the registered un-installer: the program cannot delete itself
   // while it runs.
-  const bool fromCommandLine = CommandLineHas("u");
+  const bool fromCommandLine = Options().uninstall;
   if (fromCommandLine) Os().files.DeleteAtReboot(Os().system.ExecutablePath());
 
   Pump();
@@ -164,7 +165,7 @@ bool RunUninstallSteps(RunContext& run) {
   run.host.EnableNext(true);
   run.host.EnableBack(true);
   run.manager.Close();
-  return true;
+  return RunEnd::Finish();
 }
 
 }  // namespace gw

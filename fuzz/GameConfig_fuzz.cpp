@@ -15,6 +15,7 @@
 #include "common/ExitCodes.h"
 #include "common/SetupOptions.h"
 #include "engine/ClientFiles.h"
+#include "engine/RunEnd.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/model/ModelPlatform.h"
 #include "tests/support/FakeHosts.h"
@@ -56,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeRunHost host;
   int exitCode = -1;
   try {
-    RunContext run(host);
-    EnableGameClient(run, folders);
+    RunOnHost(host, [&](RunContext& run) {
+      EnableGameClient(run, folders);
+      return RunEnd::Finish();
+    });
   } catch (const model::ProcessExit& exit) {
     exitCode = exit.code;
   }

@@ -55,6 +55,11 @@ may_include() {
     esac
     is_test "$file" && [[ $target == platform/model/* ]] && return 0
     return 1
+  elif [[ $target == common/CommandLine.h ]]; then
+    # The command line is read once, at start-up, into the settings record;
+    # everything below the program's start reads the record.
+    [[ $file == app/* || $file == common/* ]] || is_test "$file"
+    return
   elif [[ $target == tests/support/* ]]; then
     is_test "$file" || [[ $file == app/NativeMain.cpp ]]
     return

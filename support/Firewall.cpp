@@ -24,6 +24,31 @@ void ShowFailure(const char* what, HResult hr) {
   ShowMessage(text);
 }
 
+// A program's entry in the list of authorised applications, by its image
+// path; no entry when it is not listed (an answer, not a failure).
+struct ListedApplication {
+  ComHandle applications;
+  BstrHandle path;
+  ComHandle entry;
+};
+
+// A failure has shown its message and is handed back.
+HResult LookUpApplication(const ComHandle& profile, const std::wstring& imagePath, ListedApplication& listed) {
+  FirewallApi& firewall = Os().firewall;
+  const HResult hr = firewall.GetAuthorizedApplications(profile, listed.applications);
+  if (Failed(hr)) {
+    ShowFailure("get_AuthorizedApplications", hr);
+    return hr;
+  }
+  listed.path = firewall.AllocString(imagePath);
+  if (!listed.path) {
+    ShowFailure("SysAllocString", kEOutOfMemory);
+    return kEOutOfMemory;
+  }
+  if (Failed(firewall.Item(listed.applications, listed.path, listed.entry))) listed.entry.Close();
+  return kSOk;
+}
+
 }  // namespace
 
 HResult WindowsFirewallGetProfile(ComHandle& profile) {
@@ -61,36 +86,21 @@ HResult WindowsFirewallIsOn(const ComHandle& profile, bool& on) {
 }
 
 HResult WindowsFirewallAppIsEnabled(const ComHandle& profile, const std::wstring& imagePath, bool& enabled) {
-  FirewallApi& firewall = Os().firewall;
   enabled = false;
-
-  ComHandle applications;
-  HResult hr = firewall.GetAuthorizedApplications(profile, applications);
-  if (Failed(hr)) {
-    ShowFailure("get_AuthorizedApplications", hr);
-    return hr;
-  }
-
-  BstrHandle path = firewall.AllocString(imagePath);
-  ComHandle entry;
-  if (!path) {
-    hr = kEOutOfMemory;
-    ShowFailure("SysAllocString", hr);
-  } else if (Failed(firewall.Item(applications, path, entry))) {
-    hr = kSOk;  // not listed is an answer, not a failure
-  } else {
+  ListedApplication listed;
+  HResult hr = LookUpApplication(profile, imagePath, listed);
+  if (!Failed(hr) && listed.entry) {
     bool entryEnabled = false;
-    hr = firewall.GetEnabled(entry, entryEnabled);
+    hr = Os().firewall.GetEnabled(listed.entry, entryEnabled);
     if (Failed(hr)) {
       ShowFailure("get_Enabled", hr);
     } else {
       enabled = entryEnabled;
     }
   }
-
-  path.Close();
-  entry.Close();
-  applications.Close();
+  listed.path.Close();
+  listed.entry.Close();
+  listed.applications.Close();
   return hr;
 }
 
@@ -155,29 +165,16 @@ HResult WindowsFirewallAddApp(const ComHandle& profile, const std::wstring& imag
   return hr;
 }
 
-
 HResult WindowsFirewallRemoveApp(const ComHandle& profile, const std::wstring& imagePath) {
-  FirewallApi& firewall = Os().firewall;
-  ComHandle applications;
-  HResult hr = firewall.GetAuthorizedApplications(profile, applications);
-  if (Failed(hr)) {
-    ShowFailure("get_AuthorizedApplications", hr);
-    return hr;
-  }
-  BstrHandle path = firewall.AllocString(imagePath);
-  ComHandle entry;
-  if (!path) {
-    hr = kEOutOfMemory;
-    ShowFailure("SysAllocString", hr);
-  } else if (Failed(firewall.Item(applications, path, entry))) {
-    hr = kSOk;  // not listed: nothing to take out
-  } else {
-    entry.Close();
-    hr = firewall.Remove(applications, path);
+  ListedApplication listed;
+  HResult hr = LookUpApplication(profile, imagePath, listed);
+  if (!Failed(hr) && listed.entry) {  // not listed: nothing to take out
+    listed.entry.Close();
+    hr = Os().firewall.Remove(listed.applications, listed.path);
     if (Failed(hr)) ShowFailure("Remove", hr);
   }
-  path.Close();
-  applications.Close();
+  listed.path.Close();
+  listed.applications.Close();
   return hr;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Questions about the setup process and the machine it runs on.
 #include <cstdint>
+#include <string>
 
 namespace gw {
 
 int IsUserAdmin();
+// The box for a user who is not an administrator, at start-up and in a run.
+std::string NotAdministratorMessage();
 // Enables the five privileges a driver and service install needs. errorText
 // must hold errorTextSize + 1 characters, zero-filled.
 int EnableSetupPrivileges(char* errorText, std::int32_t errorTextSize);

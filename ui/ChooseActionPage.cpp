@@ -2,7 +2,6 @@
 
 #include <wx/sizer.h>
 
-#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
@@ -85,7 +84,7 @@ ServiceHandle ChooseActionPage::OpenManagerOrEnd() {
   if (!manager) {
     ShowMessage(kManagerErrorBox);
     Close(true);
-    Os().system.ExitProcess(kExitNoServiceManager);
+    EndProcess(kExitNoServiceManager);
   }
   return manager;
 }
@@ -115,14 +114,14 @@ void ChooseActionPage::OnChoicePageShown(wxWizardEvent&) {
 
 void ChooseActionPage::OnChoicePageChanging(wxWizardEvent& event) {
   if (actionChoice_->GetSelection() == kUninstall) {
-    installMode = false;
+    Options().installMode = false;
     if (installPage_ != nullptr) installPage_->SetNext(nullptr);
   } else {
-    installMode = true;
+    Options().installMode = true;
     if (installPage_ != nullptr) installPage_->SetNext(Options().skipTests ? nullptr : testPage_);
   }
 
-  if (!installMode && !CommandLineHas("u")) {
+  if (!Options().installMode && !Options().uninstall) {
     if (!AskYesNo("Are you sure you want to un-install the Glintwatch Service?", "Un-Install Glintwatch Service"))
       event.Veto();
   }

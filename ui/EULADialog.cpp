@@ -95,7 +95,7 @@ void EULADialog::OnCloseBox(wxCloseEvent& event) {
 void EULADialog::Decline() {
   declining_ = true;
   Close(true);
-  Os().system.ExitProcess(kExitDeclinedAgreement);
+  EndProcess(kExitDeclinedAgreement);
 }
 
 }  // namespace gw

@@ -1,6 +1,5 @@
 #include "ui/InstallPageRun.h"
 
-#include "common/CommandLine.h"
 #include "common/SetupOptions.h"
 #include "ui/RunHooks.h"
 #include "ui/RunUnderWay.h"
@@ -26,11 +25,11 @@ void InstallPageIdle(InstallPageHost& page, RunPageFlags& flags) {
   flags.runFinished = false;
   const RunUnderWay running;
 
-  page.SetWizardTitle(RunPageTitle(installMode, CommandLineHas(installMode ? "i" : "u")));
+  page.SetWizardTitle(RunPageTitle(options.installMode, options.installMode ? options.install : options.uninstall));
   page.EnableNext(false);
   page.EnableBack(false);
 
-  if (!CommandLineHas("i-accept-the-gw-eula") && !CommandLineHas("u")) page.ShowAgreement();
+  if (!options.acceptedEula && !options.uninstall) page.ShowAgreement();
 
   if (Runs().installRun(page)) flags.runFinished = true;
 }

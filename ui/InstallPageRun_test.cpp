@@ -120,7 +120,7 @@ class InstallEntryTest : public PageRunTest, public ::testing::WithParamInterfac
 TEST_P(InstallEntryTest, TitleAgreementAndHiding) {
   const EntryCase& c = GetParam();
   ReadArgs(c.args);
-  installMode = c.install;
+  options.installMode = c.install;
 
   EXPECT_EQ(-1, Idle());
   EXPECT_EQ(c.title, host.title);

@@ -10,7 +10,6 @@
 namespace gw {
 
 wxBEGIN_EVENT_TABLE(InstallServicePage, wxWizardPageSimple)
-  EVT_WIZARD_PAGE_CHANGING(wxID_ANY, InstallServicePage::OnPageChanging)
   EVT_WIZARD_PAGE_CHANGED(wxID_ANY, InstallServicePage::OnRunPageShown)
   EVT_WIZARD_CANCEL(wxID_ANY, InstallServicePage::OnConfirmCancel)
   EVT_IDLE(InstallServicePage::OnIdle)
@@ -53,9 +52,6 @@ void InstallServicePage::ShowAgreement() {
   // The keys come back to the page, not to wherever the system puts them.
   if (IsShownOnScreen()) textView_->SetFocus();
 }
-
-// Leaving the page is always allowed.
-void InstallServicePage::OnPageChanging(wxWizardEvent&) {}
 
 void InstallServicePage::OnRunPageShown(wxWizardEvent&) {
   flags_.runStarted = false;

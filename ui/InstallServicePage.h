@@ -31,7 +31,6 @@ class InstallServicePage : public wxWizardPageSimple, public InstallPageHost {
   void ForceClose() override { Close(true); }
 
  private:
-  void OnPageChanging(wxWizardEvent& event);
   void OnRunPageShown(wxWizardEvent& event);
   void OnConfirmCancel(wxWizardEvent& event);
   void OnIdle(wxIdleEvent& event);

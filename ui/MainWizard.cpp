@@ -3,11 +3,9 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 
-#include "common/CommandLine.h"
 #include "common/ExitCodes.h"
 #include "common/Messages.h"
 #include "common/SetupOptions.h"
-#include "common/WebAddresses.h"
 #include "platform/Platform.h"
 #include "support/SystemChecks.h"
 #include "ui/ChooseActionPage.h"
@@ -71,7 +69,6 @@ void MainWizard::BuildPages() {
 }
 
 void MainWizard::RunUnattendedPath(bool install) {
-  installMode = install;
   choicePage_->ActionChoice()->SetSelection(install ? ChooseActionPage::kInstall : ChooseActionPage::kUninstall);
   if (wxWindow* back = wxWindow::FindWindowById(wxID_BACKWARD, this)) {
     back->Disable();
@@ -88,11 +85,9 @@ void MainWizard::RunUnattendedPath(bool install) {
 
 void MainWizard::StartWizard() {
   if (!IsUserAdmin()) {
-    ShowMessage(std::string("  **ERROR:  Since this program needs to install a system service, it must be run as "
-                            "Administrator.  If you need assistance with this, please visit our FAQ page at:  ") +
-                kSupportFaqAddress);
+    ShowMessage(NotAdministratorMessage());
     Close(true);
-    Os().system.ExitProcess(kExitNoRights);
+    EndProcess(kExitNoRights);
   }
 
   BuildPages();
@@ -105,12 +100,8 @@ void MainWizard::StartWizard() {
   FitToPage(testPage_);
 
   // -i wins over -u.
-  if (CommandLineHas("i")) {
-    RunUnattendedPath(true);
-    return;
-  }
-  if (CommandLineHas("u")) {
-    RunUnattendedPath(false);
+  if (Options().install || Options().uninstall) {
+    RunUnattendedPath(Options().installMode);
     return;
   }
   RunWizard(choicePage_);

@@ -2,7 +2,6 @@
 
 #include <wx/sizer.h>
 
-#include "common/CommandLine.h"
 #include "common/SetupOptions.h"
 #include "ui/InstallServicePage.h"
 #include "ui/RunUnderWay.h"
@@ -13,7 +12,6 @@
 namespace gw {
 
 wxBEGIN_EVENT_TABLE(TestServicesPage, wxWizardPageSimple)
-  EVT_WIZARD_PAGE_CHANGING(wxID_ANY, TestServicesPage::OnPageChanging)
   EVT_WIZARD_PAGE_CHANGED(wxID_ANY, TestServicesPage::OnRunPageShown)
   EVT_WIZARD_CANCEL(wxID_ANY, TestServicesPage::OnConfirmCancel)
   EVT_IDLE(TestServicesPage::OnTestPageIdle)
@@ -27,9 +25,6 @@ TestServicesPage::TestServicesPage(wxWizard* wizard) : wxWizardPageSimple(wizard
 TestServicesPage::~TestServicesPage() {
   if (testDialog_) testDialog_->Destroy();
 }
-
-// Leaving the page is always allowed.
-void TestServicesPage::OnPageChanging(wxWizardEvent&) {}
 
 void TestServicesPage::OnRunPageShown(wxWizardEvent&) {
   testsStarted_ = false;
@@ -52,7 +47,7 @@ void TestServicesPage::OnTestPageIdle(wxIdleEvent& event) {
   testsStarted_ = true;
   testsFinished_ = false;
 
-  SetWizardTitle(this, TestPageTitle(CommandLineHas("i"), installMode));
+  SetWizardTitle(this, TestPageTitle(Options().install, Options().installMode));
 
   // A fresh hidden host per run, writing into this page.
   if (testDialog_) testDialog_->Destroy();

@@ -20,7 +20,6 @@ class TestServicesPage : public wxWizardPageSimple {
   TestServicesDialog* TestDialog() const { return testDialog_; }
 
  private:
-  void OnPageChanging(wxWizardEvent& event);
   void OnRunPageShown(wxWizardEvent& event);
   void OnConfirmCancel(wxWizardEvent& event);
   void OnTestPageIdle(wxIdleEvent& event);

@@ -96,7 +96,7 @@ template <RunKind Kind>
 class RunWorld {
  public:
   RunWorld() {
-    installMode = Kind != RunKind::Uninstall;
+    Options().installMode = Kind != RunKind::Uninstall;
     if (Kind == RunKind::InstallUnattended)
       ReadArgs({"-i", "--no-display", "--i-accept-the-gw-eula", "--install-dlls", kGameFolder});
     if (Kind == RunKind::Uninstall) ReadArgs({"-u", "--no-prompts"});

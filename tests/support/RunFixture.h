@@ -60,7 +60,7 @@ class RunTestBase : public ModelTest {
 
   // An uninstall run, over a machine where the suite's vendor key exists.
   void PrepareUninstall() {
-    installMode = false;
+    options.installMode = false;
     os.registry.keys["software\\quorvale"];
   }
 

@@ -1,8 +1,8 @@
-#include "engine/RunSteps.h"
+#include "engine/RunContext.h"
 
 #include "common/ExitCodes.h"
 #include "common/SetupLog.h"
-#include "engine/SuiteRestore.h"
+#include "engine/RunEnd.h"
 #include "platform/Platform.h"
 #include "support/ServiceControl.h"
 #include "support/Suite.h"
@@ -18,18 +18,11 @@ void SleepAndPump(int rounds, std::uint32_t milliseconds) {
   }
 }
 
-void ClosePageAndExit(RunContext& run, int exitCode) {
-  if (!run.stagedServiceA.empty()) Os().files.RemoveFile(run.stagedServiceA);
-  if (run.restore != nullptr) run.restore->Restore();
-  run.host.ForceClose();
-  EndProcess(exitCode);
-}
-
 void ReopenManagerOrEnd(RunContext& run) {
   ReopenServiceManager(run.manager);
   if (run.manager) return;
   ReportSystemError(kManagerErrorText, Os().system.LastError());
-  ClosePageAndExit(run, kExitNoServiceManager);
+  EndRun(kExitNoServiceManager);
 }
 
 }  // namespace gw
