@@ -15,12 +15,14 @@ export GW_BUILD=${GW_BUILD:-$here/build}
 jobs=${GW_TEST_JOBS:-3}
 case $jobs in '' | *[!0-9]* | 0) echo "GW_TEST_JOBS must be a number from 1 up, not '$jobs'"; exit 2 ;; esac
 
+setup_start=$SECONDS
 bash "$here/scripts/install-deps.sh" || exit 1
 bash "$here/scripts/build-all.sh" || { echo "build failed"; exit 1; }
 # The authenticity suite builds these itself; made here, before the suites
 # run side by side, no suite builds inside the folder the others read. Where
 # this fails, the suite's own build fails again and says why.
 cmake --build "$GW_BUILD/win32" --target gw_forged_installers -j"$(nproc)" >/dev/null 2>&1 || true
+setup_seconds=$((SECONDS - setup_start))
 
 outputs=$(mktemp -d "${TMPDIR:-/tmp}/gw-test-all.XXXXXX")
 trap 'rm -rf "$outputs"' EXIT
@@ -114,14 +116,19 @@ if [ -z "$(git -C "$here" status --porcelain 2>/dev/null)" ] && [ -f "$GW_BUILD/
   reference=$GW_BUILD/win32/gwsvc-unsigned.exe
 fi
 
-# The longest suites first, so that the last to start are short ones.
-longest_first="test_wizard test_spoofed_requests test_service_tests test_dll_planting test_authenticity
+# The longest first, so that the last to start are short ones. The check
+# builds gwsvc.exe again (twice when the working tree has changes): long, and
+# busy on both cores rather than waiting.
+longest_first="test_wizard test_spoofed_requests test_service_tests reproducible test_dll_planting test_authenticity
   test_standin_suite test_publisher_nsis test_install test_planted_links test_refusals test_uninstall"
 for base in $longest_first; do
-  [ -f "$here/tests/wine/$base.sh" ] && queue "wine: $base" timeout 1200 bash "$here/tests/wine/$base.sh" "$GW_BUILD/win32"
+  if [ "$base" = reproducible ]; then
+    queue "reproducible gwsvc.exe" env GW_REPRO_REFERENCE="$reference" timeout 1200 \
+      bash "$here/scripts/check-reproducible.sh" "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
+  elif [ -f "$here/tests/wine/$base.sh" ]; then
+    queue "wine: $base" timeout 1200 bash "$here/tests/wine/$base.sh" "$GW_BUILD/win32"
+  fi
 done
-queue "reproducible gwsvc.exe" env GW_REPRO_REFERENCE="$reference" timeout 1200 bash "$here/scripts/check-reproducible.sh" \
-  "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
 queue "wine: harness self-test" timeout 900 bash "$here/tests/wine/selftest.sh"
 for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
   [ -f "$script" ] || continue
@@ -129,16 +136,20 @@ for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
   case " $(echo $longest_first) " in *" $base "*) continue ;; esac
   queue "wine: $base" timeout 1200 bash "$script" "$GW_BUILD/win32"
 done
+pool_start=$SECONDS
 run_pool
+pool_seconds=$((SECONDS - pool_start))
 
 echo
 echo "time per suite ($jobs at once after the native tests; GW_TEST_JOBS):"
+printf '  %5d s        %s\n' "$setup_seconds" "install and build"
 total=0
 for name in "${order[@]}"; do
   printf '  %5d s  %-4s  %s\n' "${seconds[$name]:-0}" "${verdict[$name]:-FAIL}" "$name"
   total=$((total + ${seconds[$name]:-0}))
 done
-echo "  $total s for the suites one after another, $SECONDS s in all (wall time, with install and build)"
+echo "  $total s for the suites one after another; $pool_seconds s for those run side by side"
+echo "  $SECONDS s in all (wall time, with install and build)"
 [ "$failed" -eq 0 ] || printf 'failed suite: %s\n' "${failed_names[@]}"
 echo "suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
