@@ -3,7 +3,7 @@
 # sanitizers on), then the reproducibility check and the Windows-side tests
 # under Wine, several at a time. Works on a fresh Debian 12 machine as root.
 #   GW_BUILD=<dir>       build root (default: ./build)
-#   GW_TEST_JOBS=<n>     suites run at once after the native tests (default 3)
+#   GW_TEST_JOBS=<n>     suites run at once after the native tests (default 4)
 #
 # Each Wine suite has its own throw-away prefix, display and artifact names,
 # and most of its time is spent waiting on the program, so a few run side by
@@ -12,7 +12,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export GW_BUILD=${GW_BUILD:-$here/build}
-jobs=${GW_TEST_JOBS:-3}
+jobs=${GW_TEST_JOBS:-4}
 case $jobs in '' | *[!0-9]* | 0) echo "GW_TEST_JOBS must be a number from 1 up, not '$jobs'"; exit 2 ;; esac
 
 setup_start=$SECONDS
