@@ -25,7 +25,9 @@ cmake --build "$GW_BUILD/win32" --target gw_forged_installers -j"$(nproc)" >/dev
 setup_seconds=$((SECONDS - setup_start))
 
 outputs=$(mktemp -d "${TMPDIR:-/tmp}/gw-test-all.XXXXXX")
-trap 'rm -rf "$outputs"' EXIT
+# output_of <suite name>: where its output goes (.out) and, for a suite of
+# the pool, its exit code and seconds (.status).
+output_of() { printf '%s/%s' "$outputs" "$(printf '%s' "$1" | tr -c 'A-Za-z0-9_.-' _)"; }
 
 passed=0
 failed=0
@@ -35,7 +37,8 @@ order=()
 
 # finished <name> <status> <seconds>: prints the suite's output and counts it.
 finished() {
-  local name=$1 status=$2 took=$3 file=$outputs/$(printf '%s' "$1" | tr -c 'A-Za-z0-9_.-' _)
+  local name=$1 status=$2 took=$3 file
+  file=$(output_of "$name")
   echo
   echo "======== $name"
   cat "$file.out"
@@ -56,7 +59,7 @@ run_alone() {
   local name=$1 start=$SECONDS status=0 file
   shift
   order+=("$name")
-  file=$outputs/$(printf '%s' "$name" | tr -c 'A-Za-z0-9_.-' _)
+  file=$(output_of "$name")
   "$@" </dev/null >"$file.out" 2>&1 || status=$?
   finished "$name" "$status" $((SECONDS - start))
 }
@@ -79,11 +82,26 @@ reap_one() {
   [ -n "${pid:-}" ] || return 1
   name=${running[$pid]}
   unset "running[$pid]"
-  file=$outputs/$(printf '%s' "$name" | tr -c 'A-Za-z0-9_.-' _)
+  file=$(output_of "$name")
   # No status file: the suite's shell itself was killed.
   read -r status took <"$file.status" 2>/dev/null || true
   finished "$name" "$status" "$took"
 }
+
+# On an interrupt, the suites still running are ended too: each runs under
+# `timeout` in a process group of its own, which a Ctrl-C does not reach;
+# timeout hands the TERM on to its suite, whose own clean-up then runs.
+stop_pool() {
+  local pid
+  for pid in "${!running[@]}"; do
+    echo "stopped: ${running[$pid]}" >&2
+    pkill -TERM -P "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+}
+trap 'stop_pool; exit 130' INT
+trap 'stop_pool; exit 143' TERM
+trap 'rm -rf "$outputs"' EXIT
 
 run_pool() {
   local i name file
@@ -91,7 +109,7 @@ run_pool() {
     while [ "${#running[@]}" -ge "$jobs" ]; do reap_one || break; done
     name=${pool_names[$i]}
     order+=("$name")
-    file=$outputs/$(printf '%s' "$name" | tr -c 'A-Za-z0-9_.-' _)
+    file=$(output_of "$name")
     (
       start=$SECONDS status=0
       eval "${pool_commands[$i]}" </dev/null >"$file.out" 2>&1 || status=$?
@@ -119,9 +137,9 @@ fi
 # The longest first, so that the last to start are short ones. The check
 # builds gwsvc.exe again (twice when the working tree has changes): long, and
 # busy on both cores rather than waiting.
-longest_first="test_wizard test_spoofed_requests test_service_tests reproducible test_dll_planting test_authenticity
-  test_standin_suite test_publisher_nsis test_install test_planted_links test_refusals test_uninstall"
-for base in $longest_first; do
+longest_first=(test_wizard test_spoofed_requests test_service_tests reproducible test_dll_planting test_authenticity
+  test_standin_suite test_publisher_nsis test_install test_planted_links test_refusals test_uninstall)
+for base in "${longest_first[@]}"; do
   if [ "$base" = reproducible ]; then
     queue "reproducible gwsvc.exe" env GW_REPRO_REFERENCE="$reference" timeout 1200 \
       bash "$here/scripts/check-reproducible.sh" "${GW_PAYLOAD_DIR:-$GW_BUILD/win32/standin-payload}"
@@ -133,7 +151,7 @@ queue "wine: harness self-test" timeout 900 bash "$here/tests/wine/selftest.sh"
 for script in "$here"/tests/wine/test_*.sh "$here"/tests/wine/run_*.sh; do
   [ -f "$script" ] || continue
   base=$(basename "$script" .sh)
-  case " $(echo $longest_first) " in *" $base "*) continue ;; esac
+  case " ${longest_first[*]} " in *" $base "*) continue ;; esac
   queue "wine: $base" timeout 1200 bash "$script" "$GW_BUILD/win32"
 done
 pool_start=$SECONDS
