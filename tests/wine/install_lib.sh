@@ -185,6 +185,26 @@ gw_expected_install() {
   printf '%s' "${text%$'\n'}"
 }
 
+# gw_keys_until <window-id> <keys> <title> [timeout_s, default 30]: gives
+# the window the focus and types the keys (one xdotool key word, as alt+t)
+# until a window titled <title> shows, and echoes its id. A window just
+# mapped may not take keys yet: they go again when nothing showed within 5 s.
+# Fails after the time-out.
+gw_keys_until() {
+  local id=$1 keys=$2 title=$3 deadline found
+  deadline=$((SECONDS + ${4:-30}))
+  while :; do
+    _wine_focus "$id" >/dev/null 2>&1
+    sleep 0.3
+    timeout 10 xdotool key --clearmodifiers "$keys"
+    if found=$(wine_wait_window "$title" 5 2>/dev/null); then
+      echo "$found"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
 # Wine makes up the same owner for every folder: the user's own SID. So
 # every folder but the system directory is one that others than
 # administrators may change, and the entry names the copy in the system
