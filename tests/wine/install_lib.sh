@@ -148,37 +148,61 @@ gw_check_log() {
   fi
 }
 
+# The expected install transcript, kept once for these scripts and the C++
+# tests alike; its own head says how it reads.
+GW_INSTALL_TRANSCRIPT=$GW_LIB_DIR/../support/install-transcript.txt
+
+# _gw_install_lines <search result> <dlls or empty> <un-installer line or
+# empty> [last label]: the transcript's lines with the placeholders filled in,
+# each with its line end, up to and including the line that starts with the
+# last label (all of them without one).
+_gw_install_lines() {
+  local search=$1 dlls=$2 uninstaller=$3 last=${4:-} line
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in
+      '# '*) continue ;;
+      '{un-installer line}') [ -z "$uninstaller" ] || printf '%s\n' "$uninstaller"; continue ;;
+      '{with DLLs}'*) [ "$dlls" = dlls ] || continue; line=${line#'{with DLLs}'} ;;
+    esac
+    printf '%s\n' "${line//'{search result}'/"$search"}"
+    if [ -n "$last" ]; then case $line in "$last"*) return 0 ;; esac; fi
+  done <"$GW_INSTALL_TRANSCRIPT"
+}
+
 # The start that install and uninstall share, up to the search's result;
 # an install's line about the un-installer, when it has one, after the
 # rights checks.
 # gw_expected_start <search result> [un-installer line]
-gw_expected_start() {
-  gw_step "Checking user is Administrator" OK
-  gw_step "Checking Administrator privileges" OK
-  [ -z "${2:-}" ] || printf '%s\n' "$2"
-  gw_step "Opening Service Control Manager" OK
-  gw_step "Searching for GlntWchA" "$1"
-}
+gw_expected_start() { _gw_install_lines "$1" "" "${2:-}" "Searching for GlntWchA"; }
 
 # gw_expected_install <search result> [dlls] [un-installer line]: the
 # transcript of a successful unattended install on Wine (firewall stub: both
-# rules "OK").
+# rules "OK"); the last line has no line end.
 gw_expected_install() {
-  gw_expected_start "$1" "${3:-}"
-  gw_step "Extracting GlntWchA service" OK
-  gw_step "Verifying service authenticity" OK
-  if [ "${2:-}" = dlls ]; then
-    gw_step "Installing Glintwatch DLLs" OK
-    gw_step "Enabling Glintwatch Client" OK
-  fi
-  gw_step "Installing Glintwatch service" OK
-  printf '\tInstalled at "%-35s"\n' "$GW_WIN_SYSDIR\\GlntWchA.exe"
-  echo "serviceInstallFile does exist"
-  gw_step "Checking Glintwatch service status" STOPPED
-  gw_step "Starting Glintwatch service" OK
-  gw_step "Adding firewall rule for GlntWchA" OK
-  gw_step "Adding firewall rule for GlntWchB" OK
-  printf 'Installation Finished.\n\nPlease click "Next" to test the Glintwatch services.'
+  local text
+  text=$(_gw_install_lines "$1" "${2:-}" "${3:-}"; echo x)
+  text=${text%x}
+  printf '%s' "${text%$'\n'}"
+}
+
+# gw_keys_until <window-id> <keys> <title> [timeout_s, default 30]: gives
+# the window the focus and types the keys (one xdotool key word, as alt+t)
+# until a window titled <title> shows, and echoes its id. A window just
+# mapped may not take keys yet: they go again when nothing showed within 5 s.
+# Fails after the time-out.
+gw_keys_until() {
+  local id=$1 keys=$2 title=$3 deadline found
+  deadline=$((SECONDS + ${4:-30}))
+  while :; do
+    _wine_focus "$id" >/dev/null 2>&1
+    sleep 0.3
+    timeout 10 xdotool key --clearmodifiers "$keys"
+    if found=$(wine_wait_window "$title" 5 2>/dev/null); then
+      echo "$found"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
 }
 
 # Wine makes up the same owner for every folder: the user's own SID. So

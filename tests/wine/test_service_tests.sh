@@ -178,10 +178,7 @@ interactive() {
     return
   fi
   t_ok "32-bit: no arguments opens the wizard on the choice page"
-  xdotool windowfocus --sync "$wizard" 2>/dev/null
-  sleep 0.5
-  xdotool key --clearmodifiers alt+t
-  if ! dialog=$(wine_wait_window "$DIALOG_TITLE" 30); then
+  if ! dialog=$(gw_keys_until "$wizard" alt+t "$DIALOG_TITLE" 30); then
     t_fail "32-bit: \"&Test Services\" (Alt+T) opens the dialog \"$DIALOG_TITLE\""
     wine_screenshot "$GW_ARTIFACTS/test-dialog-missing.png" 2>/dev/null
     return
@@ -261,10 +258,7 @@ test_from_choice_page() {
     t_fail "32-bit: the wizard opens for $1"
     return 1
   fi
-  xdotool windowfocus --sync "$WIZARD" 2>/dev/null
-  sleep 0.5
-  xdotool key --clearmodifiers alt+t
-  DIALOG=$(wine_wait_window "$DIALOG_TITLE" 30) || DIALOG=
+  DIALOG=$(gw_keys_until "$WIZARD" alt+t "$DIALOG_TITLE" 30) || DIALOG=
   if wine_wait_window Message 180 >/dev/null; then
     wine_screenshot "$GW_ARTIFACTS/test-$2.png" 2>/dev/null
     wine_answer_box Message Return 5

@@ -98,9 +98,7 @@ replaced_copy_run() {
     kill "$swapper" 2>/dev/null
     return 1
   fi
-  xdotool windowfocus --sync "$(wine_wait_window "$WIZARD_TITLE" 5)" 2>/dev/null
-  sleep 0.5
-  xdotool key --clearmodifiers alt+t
+  gw_keys_until "$(wine_wait_window "$WIZARD_TITLE" 5)" alt+t "Glintwatch Services Test" 30 >/dev/null
   if wine_wait_window Message "$FAILING_RUN_TIMEOUT" >/dev/null; then
     t_ok "$bits-bit: the test run ends with its verdict box"
     wine_screenshot "$GW_ARTIFACTS/spoofed-test-run-$bits.png" 2>/dev/null

@@ -28,7 +28,7 @@ KEY_A='HKLM\SOFTWARE\Quorvale\GlntWchA'
 KEY_B='HKLM\SOFTWARE\Quorvale\GlntWchB'
 SESSION_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 # Finds the wizard's Finish button wherever the layout put it (see there).
-WINWAIT=$GW_ARTIFACTS/winwait.exe
+WINWAIT=$GW_ARTIFACTS/winwait-uninstall.exe
 i686-w64-mingw32-gcc -O2 -s -o "$WINWAIT" "$here/keyboard/winwait.c" -luser32 ||
   { echo "cannot build winwait.exe"; exit 2; }
 

@@ -38,7 +38,8 @@ for f in "$exe" "$signing/trustroot.exe" "$signing/root.der"; do
   [ -f "$f" ] || { echo "missing $f (build gwsvc with the mingw toolchain)"; exit 2; }
 done
 mkdir -p "$artifacts"
-winwait=$artifacts/winwait.exe
+# Named after this suite: another suite builds its own from the same source.
+winwait=$artifacts/winwait-wizard.exe
 i686-w64-mingw32-gcc -O2 -s -o "$winwait" "$here/keyboard/winwait.c" -luser32 ||
   { echo "cannot build winwait.exe"; exit 2; }
 
