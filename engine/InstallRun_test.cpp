@@ -383,9 +383,7 @@ TEST_F(InstallRunTest, ClientFilesComeBetweenTheCheckAndTheRegistration) {
   os.files.AddDir("C:\\Games\\Quillbarrow");
   UseCommandLine({"--install-dlls", "C:\\Games\\Quillbarrow"});
   EXPECT_EQ(-1, Run());
-  EXPECT_EQ(kStart + kNoneFound + kExtracted + Pad("Installing Glintwatch DLLs") + "OK\n" +
-                Pad("Enabling Glintwatch Client") + "OK\n" + kCreated + kStarted + kFirewall + kFinished,
-            host.view.Text());
+  EXPECT_EQ(InstallTranscript("None Found - OK", true), host.view.Text());
   EXPECT_EQ("cl_glintwatch 1\r\n", os.files.Contents("C:\\Games\\Quillbarrow\\gw\\gwclgame.cfg"));
 }
 
