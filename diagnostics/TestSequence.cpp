@@ -305,7 +305,7 @@ void TestRun::CheckFirewall() {
   if (!on) return;
   for (const char* service : {kServiceA, kServiceB}) {
     std::string path;
-    const bool named = SystemFilePath(Format("\\%s.exe", service), path);
+    const bool named = SharedSystemFilePath(Format("\\%s.exe", service), path);
     Write(Format("Is %s explicitly allowed?\n", service));
     Step(path);
     bool allowed = false;

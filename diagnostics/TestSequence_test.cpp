@@ -151,9 +151,14 @@ TEST(TestSequence, HealthySuiteOn32BitWindows) {
 TEST(TestSequence, Under64BitWindowsTheDriverIsNotLoaded) {
   World w;
   w.os.system.wow64 = true;
+  // There the install let GlntWchA through by the folder its file is in,
+  // SysWOW64; the firewall knows no file by "system32".
+  w.os.firewall.applications[0].imagePath = L"C:\\windows\\SysWOW64\\GlntWchA.exe";
   w.suite.InstallServiceA();
   w.Run();
   EXPECT_EQ(Healthy({{"32-bit", "64-bit"},
+                     {"system32\\GlntWchA.exe", "SysWOW64\\GlntWchA.exe"},
+                     {"system32\\GlntWchB.exe", "SysWOW64\\GlntWchB.exe"},
                      {Between(kHealthy, "Extracting new GlntWchK", "Manually stopping GlntWchB"), ""}}),
             w.Text());
   EXPECT_EQ(3, w.os.core.CountCalls("sendto"));  // v, l, v: no load request

@@ -39,7 +39,7 @@ void CheckGameFolder(RunContext& run) {
 // place; only nothing has been stopped or removed yet.
 StagedServiceA StageServiceA(RunContext& run) {
   std::string servicePath;
-  SystemFilePath("\\GlntWchA.exe", servicePath);
+  SharedSystemFilePath("\\GlntWchA.exe", servicePath);
   const std::string staged = servicePath.empty() ? std::string() : servicePath + kStagedSuffix;
   if (staged.empty() || !FitsPathBuffer(staged) ||
       UnpackPack(PackServiceA, PackServiceA_Data, staged.c_str()) != kUnpackOk) {

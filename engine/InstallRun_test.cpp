@@ -43,6 +43,34 @@ TEST_F(InstallRunTest, FirstInstallOnCleanSystem) {
   EXPECT_EQ(0, os.registry.openKeys);
 }
 
+// On 64-bit Windows this 32-bit program's "system32" is SysWOW64 for it
+// alone; the service control manager and the firewall are 64-bit programs
+// and would look for the files in the real system32. GlntWchA is registered,
+// and both services let through, by the folder their files really are in.
+TEST_F(InstallRunTest, On64BitWindowsTheServiceAndTheFirewallNameSysWOW64) {
+  os.system.wow64 = true;
+  const std::string sysWow64 = "C:\\windows\\SysWOW64";
+  os.files.AddDir(sysWow64);
+  os.trust.signatures[L"C:\\windows\\SysWOW64\\GlntWchA.exe"] = {};
+  EXPECT_EQ(-1, Run());
+
+  std::string expected = kStart + kNoneFound + kExtracted + kCreated + kStarted + kFirewall + kFinished;
+  const std::string::size_type at = expected.find("system32\\GlntWchA.exe");
+  ASSERT_NE(std::string::npos, at);
+  expected.replace(at, 8, "SysWOW64");
+  EXPECT_EQ(expected, host.view.Text());
+  const model::ModelService* serviceA = os.services.Find("GlntWchA");
+  ASSERT_NE(nullptr, serviceA);
+  EXPECT_EQ(sysWow64 + "\\GlntWchA.exe", serviceA->binaryPath);
+  EXPECT_EQ(kServiceRunning, serviceA->state);
+  std::vector<std::wstring> allowed;
+  for (const auto& app : os.firewall.applications) allowed.push_back(app.imagePath);
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\windows\\SysWOW64\\GlntWchA.exe", L"C:\\windows\\SysWOW64\\GlntWchB.exe"}),
+            allowed);
+  EXPECT_TRUE(os.files.HasFile(sysWow64 + "\\GlntWchA.exe"));
+  EXPECT_TRUE(os.files.HasFile(sysWow64 + "\\GlntWchB.exe"));
+}
+
 TEST_F(InstallRunTest, PausesFourHundredMillisecondsAfterTheSearch) {
   Run();
   EXPECT_EQ(400u, host.view.TimeOf(Pad("Extracting GlntWchA service")) - host.view.TimeOf("None Found - "));

@@ -207,7 +207,7 @@ ComHandle AddFirewallRuleForA(RunContext& run, const std::string& servicePath) {
 // the error on the open line and its box) when it is not there afterwards.
 bool UnpackServiceB(RunContext& run, std::string& pathB) {
   Transcript& out = run.transcript;
-  const int unpacked = SystemFilePath("\\GlntWchB.exe", pathB)
+  const int unpacked = SharedSystemFilePath("\\GlntWchB.exe", pathB)
                            ? UnpackPack(PackServiceB, PackServiceB_Data, pathB.c_str())
                            : kUnpackFailed;
   if (unpacked != kUnpackOk) {
@@ -246,7 +246,7 @@ RunEnd RunInstall(RunContext& run) {
   OpenManagerAndFindSuite(run);
 
   std::string servicePath;
-  SystemFilePath("\\GlntWchA.exe", servicePath);
+  SharedSystemFilePath("\\GlntWchA.exe", servicePath);
   // From the removal of the earlier suite until the new GlntWchA runs, every
   // way the run can end puts a GlntWchA back first.
   SuiteRestore restore(run, servicePath, static_cast<bool>(run.serviceA));

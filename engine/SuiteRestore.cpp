@@ -107,7 +107,7 @@ void SuiteRestore::Restore() {
   if (done_) return;
   done_ = true;
   // The system directory could not be read when the run began its changes.
-  if (servicePath_.empty() && SystemFilePath("\\GlntWchA.exe", servicePath_)) asidePath_ = AsideOf(servicePath_);
+  if (servicePath_.empty() && SharedSystemFilePath("\\GlntWchA.exe", servicePath_)) asidePath_ = AsideOf(servicePath_);
   // The earlier file goes back to its place unless the new one took it.
   if (inPlace_ != InPlace::New) EarlierBackInPlace();
   if (!earlierService_) return;

@@ -15,7 +15,6 @@
 #include "platform/NarrowPath.h"
 #include "platform/Platform.h"
 #include "support/Suite.h"
-#include "support/SystemChecks.h"
 #include "support/FolderSafety.h"
 #include "support/SystemPaths.h"
 #include "support/WholeFileReplace.h"
@@ -41,18 +40,6 @@ void SetDword(RegistryApi& registry, const KeyHandle& key, const char* name, std
 
 // Windows compares paths without regard to case.
 bool EqualIgnoringCase(const std::string& a, const std::string& b) { return SamePathIgnoringCase(a, b); }
-
-// The system directory as every program reaches it. On 64-bit Windows the
-// one this 32-bit program is given (system32) is redirected to SysWOW64 for
-// it alone: a 64-bit program such as the system's list of installed programs
-// or a deployment tool would look for the un-installer in the real system32
-// and not find it.
-std::string SharedSystemDirectory() {
-  const std::string system = Os().system.SystemDirectory();
-  const std::string::size_type cut = LastPathSeparator(system);
-  if (cut == std::string::npos || !EqualIgnoringCase(system.substr(cut + 1), "system32") || IsWow64() != 1) return system;
-  return system.substr(0, cut) + "\\SysWOW64";
-}
 
 std::string FolderOf(const std::string& path) {
   const std::string::size_type cut = LastPathSeparator(path);

@@ -72,6 +72,15 @@ TEST_F(UninstallRunTest, RemovesTheFirewallEntriesAndTheTestCopies) {
       {"test copy is a hard link",
        [&](model::ModelPlatform& m) { m.files.AddHardLink(appData + "\\GlntWchK.sys", "C:\\windows\\system.ini"); },
        false},
+      // 64-bit Windows: the entries name SysWOW64, where the files are; an
+      // earlier install's entries by "system32" go too.
+      {"64-bit Windows",
+       [](model::ModelPlatform& m) {
+         m.system.wow64 = true;
+         m.firewall.applications.push_back({L"C:\\windows\\SysWOW64\\GlntWchA.exe", L"GlntWchA", true});
+         m.firewall.applications.push_back({L"C:\\windows\\SysWOW64\\GlntWchB.exe", L"GlntWchB", true});
+       },
+       false},
       // The firewall refusing the removal does not stop the uninstall.
       {"removal refused, no display",
        [](model::ModelPlatform& m) { m.core.FailCall("Remove", 0x80070005u, -1); }, true},

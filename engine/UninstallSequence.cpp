@@ -77,14 +77,17 @@ void RemoveDriverK(RunContext& run) {
 
 // The install let both services through the firewall by their paths in the
 // system directory; entries that outlive their files would let through
-// whatever is put there next.
+// whatever is put there next. On 64-bit Windows earlier installs named the
+// files by "system32", where they never were: those entries go too.
 void RemoveFirewallRules(const RunContext& run) {
   if (!run.firewallWanted) return;
   ComHandle profile;
   if (WindowsFirewallGetProfile(profile) < 0) return;
   for (const char* tail : {"\\GlntWchA.exe", "\\GlntWchB.exe"}) {
-    std::string path;
-    if (SystemFilePath(tail, path)) WindowsFirewallRemoveApp(profile, AnsiToWide(path));
+    std::string shared;
+    if (SharedSystemFilePath(tail, shared)) WindowsFirewallRemoveApp(profile, AnsiToWide(shared));
+    std::string own;
+    if (SystemFilePath(tail, own) && own != shared) WindowsFirewallRemoveApp(profile, AnsiToWide(own));
   }
 }
 

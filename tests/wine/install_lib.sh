@@ -56,7 +56,7 @@ gw_winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # gw_prefix 32|64: a fresh prefix on a virtual display, the test root trusted.
 # Sets GW_BITS, GW_SYSDIR (host path of the program's system directory),
-# GW_WIN_UNINSTALL_DIR, GW_LOGDIR and GW_LOG. Call it in the shell that sourced lib.sh.
+# GW_WIN_UNINSTALL_DIR, GW_WIN_SUITE_DIR, GW_LOGDIR and GW_LOG. Call it in the shell that sourced lib.sh.
 gw_prefix() {
   GW_BITS=${1:?gw_prefix 32|64}
   wine_fresh_prefix "$GW_BITS" >/dev/null || return 1
@@ -70,6 +70,9 @@ gw_prefix() {
   # system directory as every program reaches it (SysWOW64 in a 64-bit prefix).
   GW_WIN_UNINSTALL_DIR=$GW_WIN_SYSDIR
   [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] || GW_WIN_UNINSTALL_DIR='C:\windows\SysWOW64'
+  # The same folder names the services' files for the service control
+  # manager and the firewall, 64-bit programs in a 64-bit prefix.
+  GW_WIN_SUITE_DIR=$GW_WIN_UNINSTALL_DIR
   GW_LOGDIR=$WINEPREFIX/drive_c/windows/system32/LogFiles/Glintwatch
   GW_LOG=$GW_LOGDIR/gwsvc.log
 }
@@ -164,6 +167,7 @@ _gw_install_lines() {
       '{un-installer line}') [ -z "$uninstaller" ] || printf '%s\n' "$uninstaller"; continue ;;
       '{with DLLs}'*) [ "$dlls" = dlls ] || continue; line=${line#'{with DLLs}'} ;;
     esac
+    line=${line//"$GW_WIN_SYSDIR\\GlntWchA.exe"/"${GW_WIN_SUITE_DIR:-$GW_WIN_SYSDIR}\\GlntWchA.exe"}
     printf '%s\n' "${line//'{search result}'/"$search"}"
     if [ -n "$last" ]; then case $line in "$last"*) return 0 ;; esac; fi
   done <"$GW_INSTALL_TRANSCRIPT"

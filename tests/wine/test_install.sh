@@ -41,12 +41,25 @@ check_service() {
   while IFS='|' read -r name value; do
     t_eq "$value" "$(gw_reg_value "$GW_SERVICES_KEY\\GlntWchA" "$name")" "$what: GlntWchA $name"
   done <<EOF
-ImagePath|REG_SZ $GW_WIN_SYSDIR\\GlntWchA.exe
+ImagePath|REG_SZ $GW_WIN_SUITE_DIR\\GlntWchA.exe
 Start|REG_DWORD 0x2
 Type|REG_DWORD 0x10
 ErrorControl|REG_DWORD 0x1
 ObjectName|REG_SZ LocalSystem
 EOF
+  # The service control manager is a 64-bit program in a 64-bit prefix: the
+  # image path must name the file where such a program finds it, whatever
+  # Wine's own manager forgives.
+  local image rel host
+  image=$(gw_reg_value "$GW_SERVICES_KEY\\GlntWchA" ImagePath)
+  image=${image#REG_SZ }
+  rel=${image#'C:\windows\'}
+  host=$WINEPREFIX/drive_c/windows/$(tr '[:upper:]' '[:lower:]' <<<"${rel%%\\*}")/${rel#*\\}
+  if [ -f "$host" ]; then
+    t_ok "$what: the image path names the installed file as every program sees it"
+  else
+    t_fail "$what: the image path names the installed file as every program sees it ($image: no $host)"
+  fi
   t_eq RUNNING "$(gw_service_state GlntWchA)" "$what: GlntWchA is running"
   # Written by the running stand-in service itself: proof it really started.
   t_eq "REG_DWORD 0x407" "$(gw_reg_value 'HKLM\SOFTWARE\Quorvale\GlntWchA' Version)" \
