@@ -45,8 +45,9 @@ SetupOptions& Options();
 
 // Points Options() at `options` and starts without a parsed command line,
 // until the scope ends; then the options and parsed command line of before
-// come back (the command line parsed inside the scope is freed). Scopes end in the reverse order they
-// began; any other order is a fault and stops the process.
+// come back (the command line parsed inside the scope is freed). Scopes end
+// in the reverse order they began; any other order is a fault and stops the
+// process.
 class [[nodiscard]] SettingsScope {
  public:
   explicit SettingsScope(SetupOptions& options);

@@ -65,7 +65,8 @@ TEST_F(InstallRunTest, On64BitWindowsTheServiceAndTheFirewallNameSysWOW64) {
   EXPECT_EQ(kServiceRunning, serviceA->state);
   std::vector<std::wstring> allowed;
   for (const auto& app : os.firewall.applications) allowed.push_back(app.imagePath);
-  EXPECT_EQ((std::vector<std::wstring>{L"C:\\windows\\SysWOW64\\GlntWchA.exe", L"C:\\windows\\SysWOW64\\GlntWchB.exe"}),
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\windows\\SysWOW64\\GlntWchA.exe",
+                                       L"C:\\windows\\SysWOW64\\GlntWchB.exe"}),
             allowed);
   EXPECT_TRUE(os.files.HasFile(sysWow64 + "\\GlntWchA.exe"));
   EXPECT_TRUE(os.files.HasFile(sysWow64 + "\\GlntWchB.exe"));
